@@ -1,0 +1,37 @@
+# One set of flags for every build, native and cross. The output is fixed bit
+# for bit, so the compiler must evaluate floating point exactly as written:
+# no contraction into fused multiply-add, no fast-math, and the baseline
+# x86-64 instruction set rather than whatever the build machine has.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Build types would add their own optimisation flags; we state ours.
+set(CMAKE_BUILD_TYPE "" CACHE STRING "Unused: the flags below are the whole configuration" FORCE)
+
+add_compile_options(
+  -O2
+  -ffp-contract=off
+  -march=x86-64
+  -mtune=generic
+  -Wall
+  -Wextra
+)
+
+# Windows programs and modules carry the compiler's runtime inside them, so
+# that they import nothing but the system's DLLs.
+if(WIN32)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# Extra flags of a checking build (sanitizers), from the preset.
+set(EXTRA_CHECK_FLAGS "" CACHE STRING "Additional compile and link flags of a checking build")
+if(EXTRA_CHECK_FLAGS)
+  separate_arguments(extra_check_flags UNIX_COMMAND "${EXTRA_CHECK_FLAGS}")
+  add_compile_options(${extra_check_flags})
+  add_link_options(${extra_check_flags})
+endif()
+
+# Every include is written from the project root: "pixel/render_loop.h".
+include_directories(${PROJECT_SOURCE_DIR})

@@ -1,0 +1,138 @@
+// The common render loop that every per-depth render routine is an
+// instantiation of: measure source and reference, build a transfer, then
+// place, map, blend and store every output pixel.
+//
+// An Algorithm supplies:
+//   using Statistics;                       one image's measurement
+//   using Transfer;                         built from two measurements
+//   static void Reset(Statistics&);
+//   template <typename Pixel>
+//   static PF_Err Gather(const PF_InData&, const PF_EffectWorld&, Statistics&);
+//                                           all of its passes over one image
+//   static double TotalWeight(const Statistics&);
+//   static void BuildTransfer(const Statistics& source, const Statistics& reference, Transfer&);
+//   static void Map(const Transfer&, const StraightColor& in, StraightColor& out);
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/host_api.h"
+#include "pixel/image_rows.h"
+#include "pixel/pixel_traits.h"
+#include "pixel/row_loop.h"
+#include "pixel/straight_color.h"
+#include "pixel/unpremultiply.h"
+
+namespace pixel_detail {
+
+// Above 1 becomes 1, below 0 becomes 0; NaN stays NaN, so every later
+// "amount > 0" test fails for it.
+inline double ClampAmount(double amount) {
+    if (amount > 1.0) return 1.0;
+    if (amount < 0.0) return 0.0;
+    return amount;
+}
+
+// The new colour blended with the old by the amount, premultiplied again.
+inline double BlendPremultiplied(double original, double mapped, double amount, double weight) {
+    return ((mapped - original) * amount + original) * weight;
+}
+
+// Transparent black is all bits zero in every record, +0.0f included.
+template <typename Pixel>
+void FillTransparentBlack(Pixel* pixels, std::int64_t count) {
+    if (count > 0) std::memset(pixels, 0, static_cast<std::size_t>(count) * sizeof(Pixel));
+}
+
+// Output columns [first, last) show source columns [first - origin_x, last - origin_x).
+struct SourceSpan {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+// In 64 bits, so that no origin or size can overflow the column arithmetic.
+inline SourceSpan SourceColumns(A_long output_width, A_long origin_x, A_long source_width) {
+    const std::int64_t width = output_width > 0 ? output_width : 0;
+    std::int64_t first = origin_x;
+    std::int64_t last = std::int64_t{origin_x} + source_width;
+    if (first < 0) first = 0;
+    if (last > width) last = width;
+    if (first > width) first = width;
+    if (last < first) last = first;
+    return {first, last};
+}
+
+template <typename Pixel, typename Algorithm>
+void MapSpan(const Pixel* source, Pixel* output, std::int64_t count,
+             const typename Algorithm::Transfer& transfer, double amount) {
+    using Traits = PixelTraits<Pixel>;
+    for (std::int64_t i = 0; i < count; ++i) {
+        // Read once: the copy and the conversion see the same pixel even if
+        // the host hands the same memory as source and output.
+        const Pixel pixel = source[i];
+        output[i] = pixel;
+        StraightColor color;
+        double weight;
+        if (!Unpremultiply(pixel, color, weight)) continue;
+        StraightColor mapped;
+        Algorithm::Map(transfer, color, mapped);
+        output[i].red = Traits::Store(BlendPremultiplied(color.red, mapped.red, amount, weight));
+        output[i].green = Traits::Store(BlendPremultiplied(color.green, mapped.green, amount, weight));
+        output[i].blue = Traits::Store(BlendPremultiplied(color.blue, mapped.blue, amount, weight));
+    }
+}
+
+}  // namespace pixel_detail
+
+template <typename Pixel, typename Algorithm>
+PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source,
+                   const PF_EffectWorld* reference, PF_EffectWorld* output, double amount) {
+    using namespace pixel_detail;
+    if (!HasPixels(*output)) return PF_Err_NONE;
+
+    typename Algorithm::Statistics source_stats;
+    typename Algorithm::Statistics reference_stats;
+    Algorithm::Reset(source_stats);
+    Algorithm::Reset(reference_stats);
+
+    const double clamped_amount = ClampAmount(amount);
+    if (clamped_amount > 0.0 && reference != nullptr && reference->data != nullptr) {
+        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats)) {
+            return err;
+        }
+        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats)) {
+            return err;
+        }
+    }
+    const bool active = clamped_amount > 0.0 && Algorithm::TotalWeight(source_stats) > 0.0 &&
+                        Algorithm::TotalWeight(reference_stats) > 0.0;
+
+    typename Algorithm::Transfer transfer;
+    Algorithm::BuildTransfer(source_stats, reference_stats, transfer);
+
+    const A_long origin_x = in_data->output_origin_x;
+    const A_long origin_y = in_data->output_origin_y;
+    const std::int64_t width = output->width;
+    const SourceSpan span = SourceColumns(output->width, origin_x, source->width);
+
+    return ForEachRowPollingAbort(*in_data, output->height, [&](A_long y) {
+        Pixel* const out_row = ImageRow<Pixel>(*output, y);
+        const std::int64_t source_y = std::int64_t{y} - origin_y;
+        const bool shows_source = source->data != nullptr && source_y >= 0 &&
+                                  source_y < source->height && span.last > span.first;
+        if (!shows_source) {
+            FillTransparentBlack(out_row, width);
+            return;
+        }
+        const Pixel* const shown = ImageRow<const Pixel>(*source, source_y) + (span.first - origin_x);
+        const std::int64_t count = span.last - span.first;
+        FillTransparentBlack(out_row, span.first);
+        if (active) {
+            MapSpan<Pixel, Algorithm>(shown, out_row + span.first, count, transfer, clamped_amount);
+        } else {
+            std::memmove(out_row + span.first, shown, static_cast<std::size_t>(count) * sizeof(Pixel));
+        }
+        FillTransparentBlack(out_row + span.last, width - span.last);
+    });
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds both plug-in modules (cross-compiled for Windows x64) and the native
+# build of every layer, installing the tools it needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh \
+  cmake ninja-build g++ googletest libgtest-dev libgmock-dev libmpfr-dev \
+  g++-mingw-w64-x86-64
+
+jobs=$(nproc)
+cmake --preset native
+cmake --build --preset native --parallel "$jobs"
+cmake --preset windows
+cmake --build --preset windows --parallel "$jobs"
