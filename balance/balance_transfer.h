@@ -1,0 +1,37 @@
+// The per-channel transfer that moves a source's channel means and spreads
+// to a reference's, and its mapping of one straight colour.
+#pragma once
+
+#include "balance/channel_stats.h"
+#include "pixel/straight_color.h"
+
+// Each channel c maps to (c - source_mean) * gain + reference_mean. The
+// defaults (means 0, gains 1) are the identity.
+struct BalanceTransfer {
+    double source_mean[3];
+    double reference_mean[3];
+    double gain[3];
+};
+
+// A source channel whose variance is not above this is flat: its spread is
+// rounding noise, so it keeps gain 1 and only its mean is moved.
+constexpr double kFlatChannelVariance = 1e-12;
+
+// Limits how far a narrow source channel is stretched towards a wide
+// reference, so that its noise is not blown up without bound.
+constexpr double kMaxBalanceGain = 16.0;
+
+// The defaults when either image has counted no weight; otherwise each
+// channel's means, and gain = sqrt(reference variance / source variance),
+// at most kMaxBalanceGain.
+BalanceTransfer BuildBalanceTransfer(const ChannelStats& source, const ChannelStats& reference);
+
+// Unclamped and untested for finiteness; the render loop blends, premultiplies
+// and stores the result. Inline because it runs for every usable pixel.
+inline StraightColor ApplyBalanceTransfer(const BalanceTransfer& transfer, const StraightColor& color) {
+    return StraightColor{
+        (color.red - transfer.source_mean[0]) * transfer.gain[0] + transfer.reference_mean[0],
+        (color.green - transfer.source_mean[1]) * transfer.gain[1] + transfer.reference_mean[1],
+        (color.blue - transfer.source_mean[2]) * transfer.gain[2] + transfer.reference_mean[2],
+    };
+}
