@@ -26,6 +26,7 @@ struct ToneHistogram {
     double max_asinh_luma;
     double total_weight;
 };
+static_assert(sizeof(ToneHistogram) == (kToneBinCount * 6 + 3) * sizeof(double), "no padding, no pointers");
 
 // Empty bins, an empty range (+inf, -inf) and no weight.
 ToneHistogram& InitToneHistogram(ToneHistogram& histogram);
