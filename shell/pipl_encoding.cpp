@@ -18,6 +18,9 @@ constexpr std::uint32_t FourCharCode(const char (&code)[5]) {
            std::uint32_t(std::uint8_t(code[2])) << 8 | std::uint32_t(std::uint8_t(code[3]));
 }
 
+// Zeros that bring a stretch of `length` bytes up to a multiple of four.
+constexpr std::size_t PaddingAfter(std::size_t length) { return (4 - length % 4) % 4; }
+
 class PiplWriter {
 public:
     void U16(std::uint16_t value) {
@@ -28,36 +31,35 @@ public:
         U16(std::uint16_t(value));
         U16(std::uint16_t(value >> 16));
     }
+    void Byte(std::uint8_t value) { bytes_.push_back(value); }
     void Text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
-    void ZerosToMultipleOfFour() {
-        while (bytes_.size() % 4 != 0) bytes_.push_back(0);
-    }
-    std::size_t size() const { return bytes_.size(); }
+    void Zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
     // Every property: vendor, key, id 0, the length of its data, the data,
-    // then zeros up to a multiple of four that the length may or may not count.
+    // then zeros up to a multiple of four counted from the data's start,
+    // which the length counts only where the data's own form includes them.
     template <typename WriteData>
     void Property(const char (&key)[5], WriteData&& write_data) {
         U32(FourCharCode("8BIM"));
         U32(FourCharCode(key));
         U32(0);
-        const std::size_t length_at = size();
+        const std::size_t length_at = bytes_.size();
         U32(0);
-        const std::size_t data_at = size();
+        const std::size_t data_at = bytes_.size();
         write_data(*this);
-        const std::uint32_t length = std::uint32_t(size() - data_at);
+        const std::size_t length = bytes_.size() - data_at;
         for (int i = 0; i < 4; ++i) bytes_[length_at + i] = std::uint8_t(length >> (8 * i));
-        ZerosToMultipleOfFour();
+        Zeros(PaddingAfter(length));
     }
 
     // A count byte, the characters, zeros to a multiple of four, all counted.
     void CountedText(const char (&key)[5], std::string_view text) {
         if (text.size() > 255) throw std::length_error("PiPL text longer than 255 characters: " + std::string(text));
         Property(key, [&](PiplWriter& w) {
-            w.bytes_.push_back(std::uint8_t(text.size()));
+            w.Byte(std::uint8_t(text.size()));
             w.Text(text);
-            w.ZerosToMultipleOfFour();
+            w.Zeros(PaddingAfter(1 + text.size()));
         });
     }
 
@@ -65,8 +67,8 @@ public:
     void TerminatedText(const char (&key)[5], std::string_view text) {
         Property(key, [&](PiplWriter& w) {
             w.Text(text);
-            w.bytes_.push_back(0);
-            w.ZerosToMultipleOfFour();
+            w.Byte(0);
+            w.Zeros(PaddingAfter(text.size() + 1));
         });
     }
 
