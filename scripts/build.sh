@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh \
   cmake ninja-build g++ googletest libgtest-dev libgmock-dev libmpfr-dev libopencv-dev \
-  g++-mingw-w64-x86-64
+  pkg-config libopenimageio-dev g++-mingw-w64-x86-64
 
 jobs=$(nproc)
 cmake --preset native
