@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both plug-in modules (cross-compiled for Windows x64) and the native
-# build of every layer, installing the tools it needs.
+# build of every layer and of the tools, installing what it needs; then
+# renders the sample pair through both effects into build/samples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,5 @@ cmake --preset native
 cmake --build --preset native --parallel "$jobs"
 cmake --preset windows
 cmake --build --preset windows --parallel "$jobs"
+
+scripts/render-samples.sh
