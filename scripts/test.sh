@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
-scripts/install-dependencies.sh wine wine64
+# python3-skimage ships the photographs the tool's tests render.
+scripts/install-dependencies.sh wine wine64 python3-skimage
 
 jobs=$(nproc)
 status=0
