@@ -12,7 +12,7 @@
 
 #include "shell/shell_constants.h"
 #include "tests/modules/module_effects.h"
-#include "tests/modules/pe_image.h"
+#include "tools/pe_image/pe_image.h"
 
 namespace {
 

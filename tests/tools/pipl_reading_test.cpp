@@ -7,7 +7,7 @@
 
 #include "shell/pipl_encoding.h"
 #include "tests/tools/scratch_directory.h"
-#include "tools/render_frame/pe_resource.h"
+#include "tools/pe_image/pe_image.h"
 #include "tools/render_frame/pipl_properties.h"
 
 namespace {

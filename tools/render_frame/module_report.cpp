@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "tools/render_frame/host_names.h"
-#include "tools/render_frame/pe_resource.h"
+#include "tools/pe_image/pe_image.h"
 #include "tools/render_frame/pipl_properties.h"
 
 namespace {

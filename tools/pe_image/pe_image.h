@@ -1,6 +1,7 @@
-// A reader of the parts of a 64-bit Windows module (PE32+) that the host
-// relies on: exports, imported DLLs and resources. Standard library only, so
-// that the module files can be checked wherever the tests run.
+// A reader of the parts of a 64-bit Windows module (PE32+) that a host
+// relies on: exports, imported DLLs and resources. Standard library only and
+// bounds-checked throughout, so that a module file can be read on any
+// machine without loading it, and a malformed one is refused, not followed.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,8 @@ constexpr int kPeResourceDirectory = 2;
 constexpr int kPeDelayImportDirectory = 13;
 constexpr std::uint32_t kPeSectionExecutable = 0x20000000;
 
-// Throws std::runtime_error when the file is missing or malformed.
+// Throws std::runtime_error naming the problem when the file is missing or
+// malformed.
 PeFile ReadPeFile(const std::string& path);
 
 // The section holding the address, or null.
@@ -63,3 +65,9 @@ struct PeResource {
     std::vector<std::uint8_t> bytes;
 };
 std::vector<PeResource> ReadResources(const PeFile& file);
+
+// The bytes of the one resource of the named type (as "PIPL"), id and
+// language. Throws std::runtime_error naming the file and the problem when
+// it cannot be read or holds no such resource.
+std::vector<std::uint8_t> ReadPeResource(const std::string& path, const std::string& type_name, std::uint32_t id,
+                                         std::uint32_t language);

@@ -1,4 +1,4 @@
-#include "tests/modules/pe_image.h"
+#include "tools/pe_image/pe_image.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,11 +7,11 @@
 namespace {
 
 void Require(bool condition, const std::string& what) {
-    if (!condition) throw std::runtime_error("malformed module: " + what);
+    if (!condition) throw std::runtime_error(what);
 }
 
 std::uint32_t Read(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-    Require(at + size <= bytes.size() && at + size >= at, "read past the end at " + std::to_string(at));
+    Require(at + size <= bytes.size() && at + size >= at, "the file is truncated or malformed (a read past its end at " + std::to_string(at) + ")");
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
     return value;
@@ -79,12 +79,12 @@ std::vector<DirectoryEntry> DirectoryEntries(const PeFile& file, std::size_t sec
 
 PeFile ReadPeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
+    if (!in) throw std::runtime_error("cannot open the file");
     PeFile file;
     file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    Require(Read(file.bytes, 0, 2) == 0x5A4D, "no MZ header");
+    Require(Read(file.bytes, 0, 2) == 0x5A4D, "not a Windows module (no MZ header)");
     const std::size_t pe = U32(file, 0x3C);
-    Require(U32(file, pe) == 0x00004550, "no PE signature");
+    Require(U32(file, pe) == 0x00004550, "not a Windows module (no PE signature)");
     file.machine = U16(file, pe + 4);
     const std::uint16_t section_count = U16(file, pe + 6);
     const std::uint16_t optional_size = U16(file, pe + 20);
@@ -106,7 +106,8 @@ PeFile ReadPeFile(const std::string& path) {
         s.raw_size = U32(file, at + 16);
         s.raw_offset = U32(file, at + 20);
         s.characteristics = U32(file, at + 36);
-        Require(std::size_t{s.raw_offset} + s.raw_size <= file.bytes.size(), "section " + s.name + " past the end");
+        Require(std::size_t{s.raw_offset} + s.raw_size <= file.bytes.size(),
+                "the file is truncated or malformed (section " + s.name + " runs past its end)");
         file.sections.push_back(s);
     }
     return file;
@@ -179,4 +180,26 @@ std::vector<PeResource> ReadResources(const PeFile& file) {
         }
     }
     return resources;
+}
+
+std::vector<std::uint8_t> ReadPeResource(const std::string& path, const std::string& type_name, std::uint32_t id,
+                                         std::uint32_t language) {
+    try {
+        const std::string wanted =
+            "resource of type \"" + type_name + "\" and id " + std::to_string(id) + " in language " +
+            std::to_string(language);
+        const std::vector<PeResource> resources = ReadResources(ReadPeFile(path));
+        const PeResource* found = nullptr;
+        for (const PeResource& r : resources) {
+            if (!r.type.named || r.type.text != type_name || r.name.named || r.name.id != id || r.language != language) {
+                continue;
+            }
+            Require(found == nullptr, "more than one " + wanted);
+            found = &r;
+        }
+        Require(found != nullptr, "no " + wanted);
+        return found->bytes;
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("cannot read the resources of '" + path + "': " + e.what());
+    }
 }
