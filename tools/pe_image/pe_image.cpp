@@ -11,7 +11,10 @@ void Require(bool condition, const std::string& what) {
 }
 
 std::uint32_t Read(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
-    Require(at + size <= bytes.size() && at + size >= at, "the file is truncated or malformed (a read past its end at " + std::to_string(at) + ")");
+    if (at > bytes.size() || std::size_t(size) > bytes.size() - at) {
+        throw std::runtime_error("the file is truncated or malformed (a read past its end at " + std::to_string(at) +
+                                 ")");
+    }
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
     return value;
@@ -191,9 +194,9 @@ std::vector<std::uint8_t> ReadPeResource(const std::string& path, const std::str
         const std::vector<PeResource> resources = ReadResources(ReadPeFile(path));
         const PeResource* found = nullptr;
         for (const PeResource& r : resources) {
-            if (!r.type.named || r.type.text != type_name || r.name.named || r.name.id != id || r.language != language) {
-                continue;
-            }
+            const bool match = r.type.named && r.type.text == type_name && !r.name.named && r.name.id == id &&
+                               r.language == language;
+            if (!match) continue;
             Require(found == nullptr, "more than one " + wanted);
             found = &r;
         }
