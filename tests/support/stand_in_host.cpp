@@ -83,6 +83,7 @@ PF_Err SpyRoutine(const PF_InData* in_data, const PF_EffectWorld* source, const 
     call.depth = kDepth;
     call.source = source;
     call.reference = reference;
+    if (reference != nullptr) call.reference_record = *reference;
     call.output = output;
     call.amount = amount;
     if (const PF_Err err = host.Record(call)) return err;

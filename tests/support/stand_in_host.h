@@ -39,6 +39,8 @@ struct HostCall {
     int depth = 0;  // 8, 16 or 32
     const PF_EffectWorld* source = nullptr;
     const PF_EffectWorld* reference = nullptr;
+    // A copy: the older render call passes a record that lives only during the call.
+    PF_EffectWorld reference_record{};
     const PF_EffectWorld* output = nullptr;
     double amount = 0;
 };
