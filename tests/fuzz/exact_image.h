@@ -137,7 +137,9 @@ private:
 #if EXACT_IMAGE_POISONS
         if (size_ == 0) return;
         ASAN_POISON_MEMORY_REGION(block_, size_);
-        for (A_long y = 0; HasRowPixels() && y < world_.height; ++y) ASAN_UNPOISON_MEMORY_REGION(PixelAt(0, y), RowBytes());
+        for (A_long y = 0; HasRowPixels() && y < world_.height; ++y) {
+            ASAN_UNPOISON_MEMORY_REGION(PixelAt(0, y), RowBytes());
+        }
 #endif
     }
     void Unpoison() {

@@ -13,14 +13,14 @@
 #include "host/host_api.h"
 
 // An invariant that fails ends the run as a crash, which the fuzzer saves.
-#define FUZZ_CHECK(condition, ...)                                                  \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
+#define FUZZ_CHECK(condition, ...)                                                               \
+    do {                                                                                         \
+        if (!(condition)) {                                                                      \
             std::fprintf(stderr, "%s:%d: invariant failed: %s\n  ", __FILE__, __LINE__, #condition); \
-            std::fprintf(stderr, __VA_ARGS__);                                      \
-            std::fprintf(stderr, "\n");                                             \
-            std::abort();                                                           \
-        }                                                                           \
+            std::fprintf(stderr, __VA_ARGS__);                                                   \
+            std::fprintf(stderr, "\n");                                                          \
+            std::abort();                                                                        \
+        }                                                                                        \
     } while (0)
 
 class FuzzInput {
@@ -50,8 +50,10 @@ public:
         const std::uint8_t mode = Byte();
         if (mode < 0x80) return mode % (max + 1);
         if (mode < 0xC0) return -static_cast<A_long>(mode - 0x7F);
-        if (mode < 0xE0) return (mode & 1) ? std::numeric_limits<A_long>::min() : (Int32() | std::numeric_limits<A_long>::min());
-        return (mode & 1) ? std::numeric_limits<A_long>::max() : (Int32() & std::numeric_limits<A_long>::max());
+        constexpr A_long kLowest = std::numeric_limits<A_long>::min();
+        constexpr A_long kHighest = std::numeric_limits<A_long>::max();
+        if (mode < 0xE0) return (mode & 1) ? kLowest : (Int32() | kLowest);
+        return (mode & 1) ? kHighest : (Int32() & kHighest);
     }
 
     // An output origin: small, any, or at either 32-bit extreme.

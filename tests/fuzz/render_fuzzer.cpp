@@ -86,7 +86,8 @@ std::int64_t LoopPolls(A_long rows) { return rows > 0 ? (std::int64_t{rows} + 31
 // Whether output rows [0, rows) equal `written` and the others `untouched`.
 bool RowsAre(const std::vector<unsigned char>& got, const std::vector<unsigned char>& written,
              const std::vector<unsigned char>& untouched, std::size_t row_bytes, std::int64_t rows) {
-    const std::size_t split = std::min(got.size(), row_bytes * static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)));
+    const std::size_t split =
+        std::min(got.size(), row_bytes * static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)));
     return std::equal(got.begin(), got.begin() + split, written.begin()) &&
            std::equal(got.begin() + split, got.end(), untouched.begin() + split);
 }
@@ -193,8 +194,8 @@ void FuzzRoutine(const Routine& routine, FuzzInput& in) {
     FUZZ_CHECK(render(stopped) == abort_code, "%s did not return the abort code", routine.name);
     FUZZ_CHECK(stopped.polls == stop_at_poll + 1, "%s polled again after an abort", routine.name);
     const std::int64_t rows_before = stop_at_poll < statistics_polls ? 0 : 32 * (stop_at_poll - statistics_polls);
-    FUZZ_CHECK(RowsAre(output.Pixels(), written, output_before, static_cast<std::size_t>(std::max(o.width, 0)) * sizeof(Pixel),
-                       rows_before),
+    const std::size_t row_bytes = static_cast<std::size_t>(std::max(o.width, 0)) * sizeof(Pixel);
+    FUZZ_CHECK(RowsAre(output.Pixels(), written, output_before, row_bytes, rows_before),
                "%s: stopped at poll %d, rows other than 0..%lld written", routine.name, stop_at_poll,
                static_cast<long long>(rows_before - 1));
     FUZZ_CHECK(output.PaddingIntact(), "%s wrote row padding", routine.name);
