@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh \
-  cmake ninja-build g++ googletest libgtest-dev libgmock-dev libmpfr-dev libopencv-dev \
+  cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libmpfr-dev libopencv-dev \
   pkg-config libopenimageio-dev g++-mingw-w64-x86-64
 
 jobs=$(nproc)

@@ -1,6 +1,7 @@
 #include "pixel/render_loop.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -45,9 +46,10 @@ void ExpectPlacedCopy(const TestImage<Pixel>& source, const TestImage<Pixel>& ou
     const PF_EffectWorld& o = *output.world();
     for (A_long y = 0; y < o.height; ++y) {
         for (A_long x = 0; x < o.width; ++x) {
-            const A_long sx = x - ox, sy = y - oy;
+            // In 64 bits: the extreme origins would overflow A_long.
+            const std::int64_t sx = std::int64_t{x} - ox, sy = std::int64_t{y} - oy;
             const bool inside = sx >= 0 && sx < s.width && sy >= 0 && sy < s.height;
-            const Pixel want = inside ? source.at(sx, sy) : Pixel{};
+            const Pixel want = inside ? source.at(A_long(sx), A_long(sy)) : Pixel{};
             ASSERT_TRUE(SameBits(output.at(x, y), want))
                 << "at (" << x << ", " << y << "): " << output.at(x, y) << " want " << want;
         }

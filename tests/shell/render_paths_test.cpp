@@ -103,7 +103,7 @@ TEST(RenderPaths, AmountIsTheSliderOverOneHundredAndZeroSkipsTheReference) {
             host.amount_value.u.sd.value = c.slider;
             ASSERT_EQ(OlderRender(host, worlds.output), PF_Err_NONE);
             EXPECT_EQ(RoutineCall(host).amount, c.amount);
-            EXPECT_EQ(RoutineCall(host).reference->data, c.slider > 0 ? worlds.reference.data : nullptr);
+            EXPECT_EQ(RoutineCall(host).reference_record.data, c.slider > 0 ? worlds.reference.data : nullptr);
             EXPECT_EQ(host.CountOf(C::CheckoutParam), c.slider > 0 ? 1 : 0);
             EXPECT_EQ(host.CountOf(C::CheckinParam), c.slider > 0 ? 1 : 0);
         }

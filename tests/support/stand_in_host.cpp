@@ -1,6 +1,7 @@
 #include "tests/support/stand_in_host.h"
 
 #include <new>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -83,6 +84,7 @@ PF_Err SpyRoutine(const PF_InData* in_data, const PF_EffectWorld* source, const 
     call.depth = kDepth;
     call.source = source;
     call.reference = reference;
+    if (reference != nullptr) call.reference_record = *reference;
     call.output = output;
     call.amount = amount;
     if (const PF_Err err = host.Record(call)) return err;
@@ -129,10 +131,17 @@ PF_Err StandInHost::Record(HostCall call) {
     calls_.push_back(call);
     for (const HostFault& fault : faults_) {
         if (fault.callback != call.callback || fault.occurrence != occurrence) continue;
+        HostCall& logged = calls_.back();
         switch (fault.kind) {
-            case FaultKind::ReturnError: return fault.code;
-            case FaultKind::ThrowBadAlloc: throw std::bad_alloc();
-            case FaultKind::ThrowOther: throw std::runtime_error("host callback failed");
+            case FaultKind::ReturnError:
+                logged.result = fault.code;
+                return fault.code;
+            case FaultKind::ThrowBadAlloc:
+                logged.threw = true;
+                throw std::bad_alloc();
+            case FaultKind::ThrowOther:
+                logged.threw = true;
+                throw std::runtime_error("host callback failed");
         }
     }
     return PF_Err_NONE;
@@ -157,3 +166,38 @@ const EffectDescriptor& StandInHost::SpyEffect() {
 }
 
 StandInHost& HostOf(PF_ProgPtr effect_ref) { return *reinterpret_cast<StandInHost*>(effect_ref); }
+
+std::string AuditCheckIns(const std::vector<HostCall>& calls) {
+    struct Owed {
+        HostCallback check_in;
+        const PF_ParamDef* param;
+        A_long checkout_id;
+    };
+    std::vector<Owed> owed;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const HostCall& call = calls[i];
+        const std::string at = " at call " + std::to_string(i) + " (" + Name(call.callback) + ")";
+        switch (call.callback) {
+            case HostCallback::CheckoutParam:
+                if (call.Succeeded()) owed.push_back({HostCallback::CheckinParam, call.param, 0});
+                break;
+            case HostCallback::CheckoutLayerPixels:
+                if (call.Succeeded()) owed.push_back({HostCallback::CheckinLayerPixels, nullptr, call.checkout_id});
+                break;
+            case HostCallback::CheckinParam:
+            case HostCallback::CheckinLayerPixels: {
+                if (owed.empty()) return "a check-in with nothing checked out" + at;
+                const Owed newest = owed.back();
+                if (newest.check_in != call.callback || newest.param != call.param ||
+                    newest.checkout_id != call.checkout_id) {
+                    return "not the newest check-out checked in" + at;
+                }
+                owed.pop_back();
+                break;
+            }
+            default: break;
+        }
+    }
+    if (!owed.empty()) return std::to_string(owed.size()) + " check-out(s) never checked in";
+    return "";
+}

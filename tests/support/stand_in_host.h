@@ -39,8 +39,15 @@ struct HostCall {
     int depth = 0;  // 8, 16 or 32
     const PF_EffectWorld* source = nullptr;
     const PF_EffectWorld* reference = nullptr;
+    // A copy: the older render call passes a record that lives only during the call.
+    PF_EffectWorld reference_record{};
     const PF_EffectWorld* output = nullptr;
     double amount = 0;
+    // How the stand-in answered: the error it returned, or that it threw.
+    PF_Err result = PF_Err_NONE;
+    bool threw = false;
+
+    bool Succeeded() const { return result == PF_Err_NONE && !threw; }
 };
 
 enum class FaultKind { ReturnError, ThrowBadAlloc, ThrowOther };
@@ -105,3 +112,9 @@ private:
 };
 
 StandInHost& HostOf(PF_ProgPtr effect_ref);
+
+// Checks a call log against the check-in contract: every check-out that
+// succeeded (a parameter, or layer pixels) is checked in exactly once, by
+// the same record or check-out id, newest first; a failed one never is.
+// Returns "" when the log keeps it, otherwise what went wrong.
+std::string AuditCheckIns(const std::vector<HostCall>& calls);
