@@ -1,69 +1,89 @@
 #include "tone/tone_histogram.h"
 
-#include <algorithm>
 #include <limits>
 
+#include "pixel/pixel_kernels.h"
 #include "pixel/statistics_walk.h"
-#include "pixel/straight_color.h"
 #include "tone/reproducible_asinh.h"
+#include "tone/tone_bin_locator.h"
+#include "tone/tone_kernels.h"
 
 namespace {
 
-// Bins 0 to 2046 each take 1/2047 of the range; only the top of the range
-// reaches the last bin.
-constexpr double kTopBinIndex = 2047.0;
-
-// Near black, channel / luma says nothing about colour: such pixels add no cast.
-constexpr double kMinChromaLuma = 1e-6;
-
-// Saturation at which a pixel stops counting as near-neutral; below it the
-// chroma weight falls off with the square of the distance from this limit.
-constexpr double kNeutralSaturationLimit = 0.45;
-
-// Rec. 709 luma of straight, linear values. Both passes use this one
-// expression, so every pixel of the bin pass lies in the recorded range.
-double ToneLuma(const StraightColor& color) {
-    return (0.7152 * color.green + 0.2126 * color.red) + 0.0722 * color.blue;
-}
-
-void AddToRange(ToneHistogram& histogram, const StraightColor& color) {
-    const double asinh_luma = ReproducibleAsinh(ToneLuma(color));
-    if (asinh_luma < histogram.min_asinh_luma) histogram.min_asinh_luma = asinh_luma;
-    if (asinh_luma > histogram.max_asinh_luma) histogram.max_asinh_luma = asinh_luma;
-}
-
-std::size_t BinIndex(const ToneHistogram& histogram, double luma) {
-    double position = 0.0;
-    // A flat image, or no range recorded: everything goes to bin 0.
-    if (histogram.max_asinh_luma > histogram.min_asinh_luma) {
-        position = (ReproducibleAsinh(luma) - histogram.min_asinh_luma) /
-                   (histogram.max_asinh_luma - histogram.min_asinh_luma);
+// The smallest and largest luma of the pixels met so far, each the first
+// met of equal values, as the range pass's strict comparisons keep them.
+class LumaExtremes {
+public:
+    void Add(double luma) {
+        if (luma < darkest_) darkest_ = luma;
+        if (luma > brightest_) brightest_ = luma;
     }
-    // Pixels outside a range recorded from another image land in the end bins.
-    const double scaled = position * kTopBinIndex;
-    const double clamped = scaled > kTopBinIndex ? kTopBinIndex : (scaled > 0.0 ? scaled : 0.0);
-    return static_cast<std::size_t>(clamped);
+
+    // ReproducibleAsinh is non-decreasing, so the smallest asinh luma of the
+    // pixels is the asinh of their smallest luma, and the largest that of
+    // the largest: recording it once is recording it pixel by pixel. It is
+    // also the same double: lumas whose asinh lumas are equal have equal
+    // asinh bits, except +-0, which only lumas of +-0 have; and of those the
+    // first met is kept here as the per-pixel comparisons would keep it.
+    void RecordInto(ToneHistogram& histogram) const {
+        if (!(darkest_ <= brightest_)) return;  // no pixel met
+        const double darkest = ReproducibleAsinh(darkest_);
+        const double brightest = ReproducibleAsinh(brightest_);
+        if (darkest < histogram.min_asinh_luma) histogram.min_asinh_luma = darkest;
+        if (brightest > histogram.max_asinh_luma) histogram.max_asinh_luma = brightest;
+    }
+
+private:
+    // Usable pixels have finite lumas, so the first one replaces both.
+    double darkest_ = std::numeric_limits<double>::infinity();
+    double brightest_ = -std::numeric_limits<double>::infinity();
+};
+
+template <typename Pixel>
+PF_Err GatherRange(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+                   InstructionSet instruction_set) {
+    const ToneKernels& kernels = ToneKernelsFor(instruction_set);
+    LumaExtremes extremes;
+    double luma[kBlockPixels];
+    const PF_Err err = WalkUsableBlocks<Pixel>(in_data, image, PixelKernelsFor<Pixel>(instruction_set).unpremultiply,
+                                               [&](const ColorBlock& block) {
+                                                   kernels.lumas(block, luma);
+                                                   for (int i = 0; i < block.count; ++i) {
+                                                       if (block.usable[i]) extremes.Add(luma[i]);
+                                                   }
+                                               });
+    // After an abort too: the histogram holds what the rows before it gave.
+    extremes.RecordInto(histogram);
+    return err;
 }
 
-void AddToBin(ToneHistogram& histogram, const StraightColor& color, double alpha) {
-    const double luma = ToneLuma(color);
-    ToneBin& bin = histogram.bins[BinIndex(histogram, luma)];
-    bin.weight += alpha;
-    bin.luma_sum += alpha * luma;
-    histogram.total_weight += alpha;
-
-    const double brightest = std::max({color.red, color.green, color.blue});
-    const double darkest = std::min({color.red, color.green, color.blue});
-    if (darkest < 0.0 || luma <= kMinChromaLuma || brightest <= kMinChromaLuma) return;
-
-    const double saturation = (brightest - darkest) / brightest;
-    double falloff = 1.0 - saturation / kNeutralSaturationLimit;
-    if (!(falloff > 0.0)) falloff = 0.0;
-    const double chroma_weight = (falloff * alpha) * falloff;
-    bin.chroma_weight += chroma_weight;
-    bin.cast_sum[0] += (color.red / luma - 1.0) * chroma_weight;
-    bin.cast_sum[1] += (color.green / luma - 1.0) * chroma_weight;
-    bin.cast_sum[2] += (color.blue / luma - 1.0) * chroma_weight;
+template <typename Pixel>
+PF_Err GatherBins(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+                  InstructionSet instruction_set) {
+    const ToneKernels& kernels = ToneKernelsFor(instruction_set);
+    ToneBinLocator locator;
+    BuildToneBinLocator(histogram.min_asinh_luma, histogram.max_asinh_luma, locator);
+    ToneBinTerms terms;
+    // Each sum grows pixel by pixel in the order the pixels are met.
+    double total_weight = histogram.total_weight;
+    const PF_Err err = WalkUsableBlocks<Pixel>(
+        in_data, image, PixelKernelsFor<Pixel>(instruction_set).unpremultiply, [&](const ColorBlock& block) {
+            kernels.bin_terms(block, locator, terms);
+            for (int i = 0; i < block.count; ++i) {
+                if (!block.usable[i]) continue;
+                ToneBin& bin = histogram.bins[LocateToneBin(locator, terms.luma[i], terms.cell[i])];
+                bin.weight += block.weight[i];
+                bin.luma_sum += terms.weighted_luma[i];
+                total_weight += block.weight[i];
+                if (!terms.near_neutral[i]) continue;
+                bin.chroma_weight += terms.chroma_weight[i];
+                bin.cast_sum[0] += terms.cast[0][i];
+                bin.cast_sum[1] += terms.cast[1][i];
+                bin.cast_sum[2] += terms.cast[2][i];
+            }
+        });
+    histogram.total_weight = total_weight;
+    return err;
 }
 
 }  // namespace
@@ -78,32 +98,29 @@ ToneHistogram& InitToneHistogram(ToneHistogram& histogram) {
 
 template <typename Pixel>
 PF_Err GatherToneStats(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                       bool range_pass) {
-    if (range_pass) {
-        return WalkUsablePixels<Pixel>(in_data, image, [&](const StraightColor& color, double) {
-            AddToRange(histogram, color);
-        });
-    }
-    return WalkUsablePixels<Pixel>(in_data, image, [&](const StraightColor& color, double alpha) {
-        AddToBin(histogram, color, alpha);
-    });
+                       bool range_pass, InstructionSet instruction_set) {
+    if (range_pass) return GatherRange<Pixel>(in_data, image, histogram, instruction_set);
+    return GatherBins<Pixel>(in_data, image, histogram, instruction_set);
 }
 
-template PF_Err GatherToneStats<PF_Pixel8>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&, bool);
-template PF_Err GatherToneStats<PF_Pixel16>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&, bool);
-template PF_Err GatherToneStats<PF_PixelFloat>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&, bool);
+template PF_Err GatherToneStats<PF_Pixel8>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&, bool,
+                                           InstructionSet);
+template PF_Err GatherToneStats<PF_Pixel16>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&, bool,
+                                            InstructionSet);
+template PF_Err GatherToneStats<PF_PixelFloat>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&, bool,
+                                               InstructionSet);
 
 PF_Err GatherToneStats8(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
                         bool range_pass) {
-    return GatherToneStats<PF_Pixel8>(in_data, image, histogram, range_pass);
+    return GatherToneStats<PF_Pixel8>(in_data, image, histogram, range_pass, WidestSupportedInstructionSet());
 }
 
 PF_Err GatherToneStats16(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
                          bool range_pass) {
-    return GatherToneStats<PF_Pixel16>(in_data, image, histogram, range_pass);
+    return GatherToneStats<PF_Pixel16>(in_data, image, histogram, range_pass, WidestSupportedInstructionSet());
 }
 
 PF_Err GatherToneStatsFloat(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
                             bool range_pass) {
-    return GatherToneStats<PF_PixelFloat>(in_data, image, histogram, range_pass);
+    return GatherToneStats<PF_PixelFloat>(in_data, image, histogram, range_pass, WidestSupportedInstructionSet());
 }

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "host/host_api.h"
+#include "pixel/color_block.h"
+#include "pixel/instruction_set.h"
+#include "pixel/pixel_kernels.h"
+#include "pixel/render_loop.h"
 #include "pixel/statistics_walk.h"
 #include "pixel/straight_color.h"
 
@@ -22,13 +26,18 @@ struct MeanTargetAlgorithm {
     static void Reset(Statistics& stats) { stats = {}; }
 
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats) {
-        return WalkUsablePixels<Pixel>(in_data, image, [&](const StraightColor& color, double weight) {
-            stats.total_weight += weight;
-            stats.weighted_sum[0] += weight * color.red;
-            stats.weighted_sum[1] += weight * color.green;
-            stats.weighted_sum[2] += weight * color.blue;
-        });
+    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats,
+                         InstructionSet instruction_set) {
+        return WalkUsableBlocks<Pixel>(in_data, image, PixelKernelsFor<Pixel>(instruction_set).unpremultiply,
+                                       [&](const ColorBlock& block) {
+                                           for (int i = 0; i < block.count; ++i) {
+                                               if (!block.usable[i]) continue;
+                                               stats.total_weight += block.weight[i];
+                                               stats.weighted_sum[0] += block.weight[i] * block.red[i];
+                                               stats.weighted_sum[1] += block.weight[i] * block.green[i];
+                                               stats.weighted_sum[2] += block.weight[i] * block.blue[i];
+                                           }
+                                       });
     }
 
     static double TotalWeight(const Statistics& stats) { return stats.total_weight; }
@@ -42,7 +51,14 @@ struct MeanTargetAlgorithm {
         }
     }
 
-    static void Map(const Transfer& transfer, const StraightColor& color, StraightColor& mapped) {
-        mapped = kMapping == TestMapping::Identity ? color : transfer;
+    static void Map(const Transfer& transfer, const ColorBlock& colors, MappedBlock& mapped) {
+        for (int i = 0; i < colors.count; ++i) {
+            const bool identity = kMapping == TestMapping::Identity;
+            mapped.red[i] = identity ? colors.red[i] : transfer.red;
+            mapped.green[i] = identity ? colors.green[i] : transfer.green;
+            mapped.blue[i] = identity ? colors.blue[i] : transfer.blue;
+        }
     }
+
+    static MapBlockFn<Transfer> MapBlock(InstructionSet) { return &Map; }
 };

@@ -1,0 +1,9 @@
+// The colour-balance kernel for eight lanes in AVX-512 registers, built with
+// KERNEL_FLAGS_AVX512 (cmake/CompilerSettings.cmake).
+#include "balance/balance_kernels_instances.h"
+
+namespace {
+struct Lanes : LaneTypes<8> {};
+}  // namespace
+
+const BalanceMapFn kBalanceMapAvx512 = &MapBalanceBlock<Lanes>;

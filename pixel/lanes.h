@@ -1,0 +1,240 @@
+// Lanes: the doubles of several pixels computed side by side. Each lane gets
+// exactly the scalar code's arithmetic: +, -, *, / and comparisons act on
+// every lane as IEEE 754 acts on one double; with -ffp-contract=off and no
+// FMA flag no product is fused with a sum, and nothing is reassociated or
+// replaced by a reciprocal. So a kernel written once over a lanes type gives
+// the same bits at every width.
+//
+// A kernel is a function template over a lanes type L with
+//   L::kWidth  lanes per register (1 is plain double, for one pixel at a time)
+//   L::Real    kWidth doubles
+//   L::Mask    a lane-wise comparison result; `mask ? a : b` selects per lane
+//   L::Int32   kWidth 32-bit integers
+//
+// Each instruction set's kernels are instantiated in a translation unit of
+// their own, compiled with that set's flags, which derives its lanes type in
+// an anonymous namespace. Every instantiation is then local to that unit, so
+// the linker can never merge a wide copy of a kernel into baseline code. The
+// few operations GCC's vectors lack (a mask's bits, a table lookup per lane)
+// use the compiler's intrinsics, which are always inlined.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+// GCC's vector types; a vector wider than the instruction set's registers
+// is never used in a unit compiled for that set.
+typedef double DoubleLanes2 __attribute__((vector_size(16)));
+typedef double DoubleLanes4 __attribute__((vector_size(32)));
+typedef double DoubleLanes8 __attribute__((vector_size(64)));
+typedef std::int32_t Int32Lanes2 __attribute__((vector_size(8)));
+typedef std::int32_t Int32Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t Int32Lanes8 __attribute__((vector_size(32)));
+typedef std::uint32_t Uint32Lanes2 __attribute__((vector_size(8)));
+typedef std::uint32_t Uint32Lanes4 __attribute__((vector_size(16)));
+typedef std::uint32_t Uint32Lanes8 __attribute__((vector_size(32)));
+typedef std::uint32_t Uint32Lanes16 __attribute__((vector_size(64)));
+typedef std::int8_t Int8Lanes2 __attribute__((vector_size(2)));
+typedef std::int8_t Int8Lanes4 __attribute__((vector_size(4)));
+typedef std::int8_t Int8Lanes8 __attribute__((vector_size(8)));
+typedef float FloatLanes2 __attribute__((vector_size(8)));
+typedef float FloatLanes4 __attribute__((vector_size(16)));
+typedef float FloatLanes8 __attribute__((vector_size(32)));
+typedef float FloatLanes16 __attribute__((vector_size(64)));
+
+template <int kLanes>
+struct LaneTypes;
+
+template <>
+struct LaneTypes<1> {
+    static constexpr int kWidth = 1;
+    using Real = double;
+    using Mask = bool;
+    using Int32 = std::int32_t;
+};
+
+template <int kLanes, typename RealVector, typename Int32Vector, typename Uint32Vector, typename Uint32PairVector,
+          typename FloatVector, typename FloatPairVector, typename Int8Vector>
+struct VectorLaneTypes {
+    static constexpr int kWidth = kLanes;
+    using Real = RealVector;
+    // What comparing two Real gives: 64-bit lanes of all ones or all zeros.
+    using Mask = decltype(RealVector{} < RealVector{});
+    using Int32 = Int32Vector;
+    using Uint32 = Uint32Vector;
+    using Uint32Pair = Uint32PairVector;
+    using Float = FloatVector;
+    using FloatPair = FloatPairVector;
+    using Int8 = Int8Vector;
+};
+
+template <>
+struct LaneTypes<2>
+    : VectorLaneTypes<2, DoubleLanes2, Int32Lanes2, Uint32Lanes2, Uint32Lanes4, FloatLanes2, FloatLanes4, Int8Lanes2> {
+};
+template <>
+struct LaneTypes<4>
+    : VectorLaneTypes<4, DoubleLanes4, Int32Lanes4, Uint32Lanes4, Uint32Lanes8, FloatLanes4, FloatLanes8, Int8Lanes4> {
+};
+template <>
+struct LaneTypes<8>
+    : VectorLaneTypes<8, DoubleLanes8, Int32Lanes8, Uint32Lanes8, Uint32Lanes16, FloatLanes8, FloatLanes16,
+                      Int8Lanes8> {};
+
+// A straight colour in each lane.
+template <typename L>
+struct ColorLanes {
+    typename L::Real red, green, blue;
+};
+
+// Every lane `value`; -0.0 and NaN payloads included.
+template <typename L>
+typename L::Real Splat(double value) {
+    if constexpr (L::kWidth == 1) {
+        return value;
+    } else {
+        typename L::Real lanes;
+        for (int i = 0; i < L::kWidth; ++i) lanes[i] = value;
+        return lanes;
+    }
+}
+
+// kWidth consecutive doubles, at any alignment.
+template <typename L>
+typename L::Real LoadLanes(const double* values) {
+    typename L::Real lanes;
+    std::memcpy(&lanes, values, sizeof lanes);
+    return lanes;
+}
+
+template <typename L>
+void StoreLanes(double* values, typename L::Real lanes) {
+    std::memcpy(values, &lanes, sizeof lanes);
+}
+
+template <typename L>
+void StoreLanes(std::int32_t* values, typename L::Int32 lanes) {
+    std::memcpy(values, &lanes, sizeof lanes);
+}
+
+// What fabs gives: the sign bit cleared, NaN included.
+template <typename L>
+typename L::Real Abs(typename L::Real value) {
+    if constexpr (L::kWidth == 1) {
+        return __builtin_fabs(value);
+    } else {
+        typename L::Mask bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits &= typename L::Mask{} + 0x7fffffffffffffff;
+        std::memcpy(&value, &bits, sizeof bits);
+        return value;
+    }
+}
+
+// Truncated toward zero, as a cast to an integer truncates; `value` must lie
+// within the range of int32 (NaN never reaches here).
+template <typename L>
+typename L::Int32 TruncateToInt32(typename L::Real value) {
+    if constexpr (L::kWidth == 1) {
+        return static_cast<std::int32_t>(value);
+    } else {
+        return __builtin_convertvector(value, typename L::Int32);
+    }
+}
+
+// Exact: every int32 is a double.
+template <typename L>
+typename L::Real ToReal(typename L::Int32 value) {
+    if constexpr (L::kWidth == 1) {
+        return value;
+    } else {
+        return __builtin_convertvector(value, typename L::Real);
+    }
+}
+
+template <typename L>
+typename L::Mask Not(typename L::Mask mask) {
+    if constexpr (L::kWidth == 1) {
+        return !mask;
+    } else {
+        return ~mask;
+    }
+}
+
+// The lanes where x is neither infinite nor NaN: x - x is 0 exactly there.
+template <typename L>
+typename L::Mask IsFinite(typename L::Real x) {
+    return x - x == 0.0;
+}
+
+// A mask of 64-bit lanes as a mask of 32-bit lanes, for selecting integers.
+template <typename L>
+typename L::Int32 ToInt32Mask(typename L::Mask mask) {
+    if constexpr (L::kWidth == 1) {
+        return mask ? -1 : 0;
+    } else {
+        return __builtin_convertvector(mask, typename L::Int32);
+    }
+}
+
+// One bit per lane, lane 0 lowest.
+template <typename L>
+unsigned MaskBits(typename L::Mask mask) {
+    if constexpr (L::kWidth == 1) {
+        return mask ? 1u : 0u;
+    } else if constexpr (L::kWidth == 2) {
+        return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(mask)));
+    } else if constexpr (L::kWidth == 4) {
+        return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(mask)));
+    } else {
+        return _mm512_movepi64_mask(reinterpret_cast<__m512i>(mask));
+    }
+}
+
+template <typename L>
+bool AnyLane(typename L::Mask mask) {
+    return MaskBits<L>(mask) != 0;
+}
+
+template <typename L>
+bool AllLanes(typename L::Mask mask) {
+    return MaskBits<L>(mask) == (1u << L::kWidth) - 1;
+}
+
+// The mask as one byte per lane, 1 where set.
+template <typename L>
+void StoreMaskBytes(std::uint8_t* bytes, typename L::Mask mask) {
+    if constexpr (L::kWidth == 1) {
+        *bytes = mask;
+    } else {
+        const typename L::Int8 lanes = __builtin_convertvector(mask, typename L::Int8) & 1;
+        std::memcpy(bytes, &lanes, sizeof lanes);
+    }
+}
+
+// A mask from kWidth bytes, set where a byte is not 0, as 32-bit lanes.
+template <typename L>
+typename L::Int32 LoadMaskBytes(const std::uint8_t* bytes) {
+    typename L::Int8 lanes;
+    std::memcpy(&lanes, bytes, sizeof lanes);
+    return __builtin_convertvector(lanes, typename L::Int32) != 0;
+}
+
+// table[index] in each lane.
+template <typename L>
+typename L::Real LookUp(const double* table, typename L::Int32 index) {
+    if constexpr (L::kWidth == 2) {
+        return typename L::Real{table[index[0]], table[index[1]]};
+    } else if constexpr (L::kWidth == 4) {
+        // The masked forms, every lane enabled: they start from a defined register.
+        const __m256d none = _mm256_setzero_pd();
+        const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        return reinterpret_cast<typename L::Real>(
+            _mm256_mask_i32gather_pd(none, table, reinterpret_cast<__m128i>(index), all, 8));
+    } else {
+        return reinterpret_cast<typename L::Real>(
+            _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, reinterpret_cast<__m256i>(index), table, 8));
+    }
+}

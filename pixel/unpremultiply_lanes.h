@@ -1,0 +1,177 @@
+// Unpremultiply for kWidth pixels at once, and for a block of pixels: each
+// lane takes the steps of the one-pixel conversion in unpremultiply.h, in the
+// same order and with the same arithmetic. Where every lane's divisor is
+// known to be the full scale, a shortcut gives the identical quotients
+// without dividing; each says why it is exact.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "host/host_api.h"
+#include "pixel/color_block.h"
+#include "pixel/lanes.h"
+#include "pixel/pixel_lanes.h"
+#include "pixel/pixel_traits.h"
+#include "pixel/quotients_of_255.h"
+#include "pixel/unpremultiply.h"
+
+// A refused lane has colour and weight 0: harmless to whatever computes it.
+template <typename L>
+struct UnpremultipliedLanes {
+    typename L::Real red, green, blue, weight;
+    typename L::Mask usable;
+};
+
+namespace unpremultiply_lanes_detail {
+
+template <typename L>
+typename L::Real QuotientsOf255(typename L::Int32 bytes) {
+    return LookUp<L>(kQuotientsOf255.of, bytes);
+}
+
+// Each channel over the divisor; a refused lane divides by 1, so that no
+// lane ever divides by 0.
+template <typename L>
+void DivideChannels(UnpremultipliedLanes<L>& out, typename L::Real divisor, typename L::Real red,
+                    typename L::Real green, typename L::Real blue) {
+    const typename L::Real safe_divisor = out.usable ? divisor : Splat<L>(1.0);
+    out.red = red / safe_divisor;
+    out.green = green / safe_divisor;
+    out.blue = blue / safe_divisor;
+}
+
+template <typename L>
+void ZeroRefused(UnpremultipliedLanes<L>& out) {
+    const typename L::Real zero = Splat<L>(0.0);
+    out.red = out.usable ? out.red : zero;
+    out.green = out.usable ? out.green : zero;
+    out.blue = out.usable ? out.blue : zero;
+    out.weight = out.usable ? out.weight : zero;
+}
+
+// 8 bits: the weight A / 255.0 is at least 1/255 for every A but 0, and an
+// 8-bit colour over it is always finite, so a pixel is usable exactly when
+// A is not 0.
+template <typename L>
+UnpremultipliedLanes<L> Unpremultiply8(const IntegerChannelLanes<L>& stored) {
+    UnpremultipliedLanes<L> out;
+    out.usable = ToReal<L>(stored.alpha) != 0.0;
+    if (AllLanes<L>(ToReal<L>(stored.alpha) == 255.0)) {
+        // Opaque: the weight is 1 and the divisor 1 * 255.0 is 255.
+        out.weight = Splat<L>(1.0);
+        out.red = QuotientsOf255<L>(stored.red);
+        out.green = QuotientsOf255<L>(stored.green);
+        out.blue = QuotientsOf255<L>(stored.blue);
+        return out;
+    }
+    out.weight = QuotientsOf255<L>(stored.alpha);
+    DivideChannels(out, out.weight * PixelTraits<PF_Pixel8>::kFullScale, ToReal<L>(stored.red),
+                   ToReal<L>(stored.green), ToReal<L>(stored.blue));
+    ZeroRefused(out);
+    return out;
+}
+
+// 16 bits: A * 2^-15 is exact and at least 2^-15 for every A but 0, and a
+// 16-bit colour over it is always finite, so a pixel is usable exactly when
+// A is not 0.
+template <typename L>
+UnpremultipliedLanes<L> Unpremultiply16(const IntegerChannelLanes<L>& stored) {
+    UnpremultipliedLanes<L> out;
+    const typename L::Real alpha = ToReal<L>(stored.alpha) * 0x1p-15;
+    out.weight = alpha > 1.0 ? Splat<L>(1.0) : alpha;
+    out.usable = alpha != 0.0;
+    const typename L::Real red = ToReal<L>(stored.red), green = ToReal<L>(stored.green),
+                           blue = ToReal<L>(stored.blue);
+    if (AllLanes<L>(out.weight == 1.0)) {
+        // Full alpha: the divisor is 2^15, and an integer below 2^16 divided
+        // by a power of two is exactly that integer times its inverse.
+        out.red = red * 0x1p-15;
+        out.green = green * 0x1p-15;
+        out.blue = blue * 0x1p-15;
+        return out;
+    }
+    DivideChannels(out, out.weight * PixelTraits<PF_Pixel16>::kFullScale, red, green, blue);
+    ZeroRefused(out);
+    return out;
+}
+
+// Float: the alpha clamped, tested, the divisor the clamped alpha itself,
+// and the colour tested for finiteness.
+template <typename L>
+UnpremultipliedLanes<L> UnpremultiplyFloat(const FloatChannelLanes<L>& stored) {
+    using Real = typename L::Real;
+    UnpremultipliedLanes<L> out;
+    Real alpha = __builtin_convertvector(stored.alpha, Real);
+    alpha = alpha > 1.0 ? Splat<L>(1.0) : (alpha < 0.0 ? Splat<L>(0.0) : alpha);
+    out.weight = alpha;
+    // A NaN alpha fails the comparison; after the clamp no alpha is infinite.
+    out.usable = alpha > kMinUsableAlpha;
+    const Real red = __builtin_convertvector(stored.red, Real), green = __builtin_convertvector(stored.green, Real),
+               blue = __builtin_convertvector(stored.blue, Real);
+    if (AllLanes<L>(alpha == 1.0)) {
+        // x / 1.0 is x, for every double x.
+        out.red = red;
+        out.green = green;
+        out.blue = blue;
+    } else {
+        DivideChannels(out, alpha, red, green, blue);
+    }
+    out.usable = out.usable & IsFinite<L>(out.red) & IsFinite<L>(out.green) & IsFinite<L>(out.blue);
+    ZeroRefused(out);
+    return out;
+}
+
+template <typename L>
+UnpremultipliedLanes<L> NoneUsable() {
+    const typename L::Real zero = Splat<L>(0.0);
+    return {zero, zero, zero, zero, zero != zero};
+}
+
+// A group without a usable pixel, as often whole regions are, skips the
+// arithmetic; the tests are the conversion's own first tests.
+template <typename L, typename Pixel>
+UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
+    const auto stored = LoadPixelLanes<L>(pixels);
+    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+        if (!AnyLane<L>(ToReal<L>(stored.alpha) != 0.0)) return NoneUsable<L>();
+        return Unpremultiply8<L>(stored);
+    } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
+        if (!AnyLane<L>(ToReal<L>(stored.alpha) != 0.0)) return NoneUsable<L>();
+        return Unpremultiply16<L>(stored);
+    } else {
+        if (!AnyLane<L>(__builtin_convertvector(stored.alpha, typename L::Real) > kMinUsableAlpha)) {
+            return NoneUsable<L>();
+        }
+        return UnpremultiplyFloat<L>(stored);
+    }
+}
+
+}  // namespace unpremultiply_lanes_detail
+
+// Converts `count` pixels (1 to kBlockPixels) into `block`, and fills the
+// lanes after them, up to the next group of eight, as refused pixels.
+template <typename L, typename Pixel>
+void UnpremultiplyBlock(const Pixel* pixels, int count, ColorBlock& block) {
+    using namespace unpremultiply_lanes_detail;
+    block.count = count;
+    block.any_usable = false;
+    const int lanes = LanesToFill(count);
+    for (int first = 0; first < lanes; first += L::kWidth) {
+        UnpremultipliedLanes<L> group;
+        if (count - first >= L::kWidth) {
+            group = UnpremultiplyGroup<L>(pixels + first);
+        } else {
+            Pixel padded[L::kWidth] = {};  // transparent black: refused
+            if (count > first) std::memcpy(padded, pixels + first, sizeof(Pixel) * (count - first));
+            group = UnpremultiplyGroup<L>(padded);
+        }
+        StoreLanes<L>(block.red + first, group.red);
+        StoreLanes<L>(block.green + first, group.green);
+        StoreLanes<L>(block.blue + first, group.blue);
+        StoreLanes<L>(block.weight + first, group.weight);
+        StoreMaskBytes<L>(block.usable + first, group.usable);
+        block.any_usable |= AnyLane<L>(group.usable);
+    }
+}
