@@ -1,4 +1,4 @@
-// The colour-balance kernel for four lanes in AVX2 registers, built with
+// The colour-balance kernels for four lanes in AVX2 registers, built with
 // KERNEL_FLAGS_AVX2 (cmake/CompilerSettings.cmake).
 #include "balance/balance_kernels_instances.h"
 
@@ -6,4 +6,4 @@ namespace {
 struct Lanes : LaneTypes<4> {};
 }  // namespace
 
-const BalanceMapFn kBalanceMapAvx2 = &MapBalanceBlock<Lanes>;
+const BalanceKernelSet kBalanceKernelsAvx2 = MakeBalanceKernelSet<Lanes>();

@@ -1,4 +1,4 @@
-// The colour-balance kernel for eight lanes in AVX-512 registers, built with
+// The colour-balance kernels for eight lanes in AVX-512 registers, built with
 // KERNEL_FLAGS_AVX512 (cmake/CompilerSettings.cmake).
 #include "balance/balance_kernels_instances.h"
 
@@ -6,4 +6,4 @@ namespace {
 struct Lanes : LaneTypes<8> {};
 }  // namespace
 
-const BalanceMapFn kBalanceMapAvx512 = &MapBalanceBlock<Lanes>;
+const BalanceKernelSet kBalanceKernelsAvx512 = MakeBalanceKernelSet<Lanes>();

@@ -1,21 +1,57 @@
-// The colour-balance kernel of one instruction set, for a unit built with
+// The colour-balance kernels of one instruction set, for a unit built with
 // its flags. `Lanes` must be declared in that unit's anonymous namespace, so
 // that every instantiation stays local to it.
 #pragma once
 
+#include <cstdint>
+
 #include "balance/balance_kernels.h"
 #include "balance/balance_transfer.h"
-#include "pixel/color_block.h"
+#include "balance/channel_stats.h"
+#include "host/host_api.h"
 #include "pixel/lanes.h"
+#include "pixel/map_span_lanes.h"
+#include "pixel/unpremultiply_lanes.h"
 
-template <typename L>
-void MapBalanceBlock(const BalanceTransfer& transfer, const ColorBlock& colors, MappedBlock& mapped) {
-    for (int first = 0; first < LanesToFill(colors.count); first += L::kWidth) {
-        const ColorLanes<L> color = {LoadLanes<L>(colors.red + first), LoadLanes<L>(colors.green + first),
-                                     LoadLanes<L>(colors.blue + first)};
-        const ColorLanes<L> out = ApplyBalanceTransferLanes<L>(transfer, color);
-        StoreLanes<L>(mapped.red + first, out.red);
-        StoreLanes<L>(mapped.green + first, out.green);
-        StoreLanes<L>(mapped.blue + first, out.blue);
-    }
+namespace balance_kernels_detail {
+
+// Conversions kWidth pixels at a time, then the running update pixel by
+// pixel: each waits for the one before it.
+template <typename L, typename Pixel>
+[[gnu::flatten]] void GatherRow(const Pixel* row, A_long width, ChannelStats& stats) {
+    ChannelStats running = stats;  // in registers along the chain
+    ForEachUsableGroup<L>(row, width, [&running](const UnpremultipliedLanes<L>& lanes, std::int64_t) {
+        double red[L::kWidth], green[L::kWidth], blue[L::kWidth], weight[L::kWidth];
+        StoreLanes<L>(red, lanes.red);
+        StoreLanes<L>(green, lanes.green);
+        StoreLanes<L>(blue, lanes.blue);
+        StoreLanes<L>(weight, lanes.weight);
+        for (unsigned usable = MaskBits<L>(lanes.usable); usable != 0; usable &= usable - 1) {
+            const int i = __builtin_ctz(usable);
+            AddWeightedColor(running, {red[i], green[i], blue[i]}, weight[i]);
+        }
+    });
+    stats = running;
+}
+
+template <typename L, typename Pixel>
+[[gnu::flatten]] void MapRow(const BalanceTransfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
+            double amount) {
+    MapSpan<L>(source, output, count,
+               [&transfer](const ColorLanes<L>& color) { return ApplyBalanceTransferLanes<L>(transfer, color); },
+               amount);
+}
+
+template <typename L, typename Pixel>
+constexpr BalanceKernels<Pixel> MakeBalanceKernels() {
+    return {&GatherRow<L, Pixel>, &MapRow<L, Pixel>};
+}
+
+}  // namespace balance_kernels_detail
+
+template <typename Lanes>
+constexpr BalanceKernelSet MakeBalanceKernelSet() {
+    using namespace balance_kernels_detail;
+    return {MakeBalanceKernels<Lanes, PF_Pixel8>(), MakeBalanceKernels<Lanes, PF_Pixel16>(),
+            MakeBalanceKernels<Lanes, PF_PixelFloat>()};
 }

@@ -29,7 +29,8 @@ struct BalanceMatching {
         transfer = BuildBalanceTransfer(source, reference);
     }
 
-    static MapBlockFn<BalanceTransfer> MapBlock(InstructionSet instruction_set) {
-        return BalanceMapFor(instruction_set);
+    template <typename Pixel>
+    static MapSpanFn<Pixel, BalanceTransfer> MapSpan(InstructionSet instruction_set) {
+        return BalanceKernelsFor<Pixel>(instruction_set).map;
     }
 };

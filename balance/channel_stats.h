@@ -17,8 +17,10 @@ struct ChannelStats {
 // Welford's update). The order of the operations fixes the rounding, so the
 // statistics of an image are reproducible bit for bit. Each pixel's update
 // waits for the one before it; inline, so that a pass keeps the statistics
-// in registers.
-inline void AddWeightedColor(ChannelStats& stats, const StraightColor& color, double weight) {
+// in registers, and always inlined: the kernels of the wider instruction
+// sets call it, and a copy compiled for them must never be linked in for
+// baseline callers.
+[[gnu::always_inline]] inline void AddWeightedColor(ChannelStats& stats, const StraightColor& color, double weight) {
     // Every counted weight is above the usable-alpha limit, so the new total
     // is never 0.
     const double new_total = stats.total_weight + weight;

@@ -15,8 +15,8 @@
 // their own, compiled with that set's flags, which derives its lanes type in
 // an anonymous namespace. Every instantiation is then local to that unit, so
 // the linker can never merge a wide copy of a kernel into baseline code. The
-// few operations GCC's vectors lack (a mask's bits, a table lookup per lane)
-// use the compiler's intrinsics, which are always inlined.
+// few operations GCC's vectors lack (a mask's bits, gathers) use the
+// compiler's intrinsics, which are always inlined.
 #pragma once
 
 #include <immintrin.h>
@@ -198,6 +198,20 @@ bool AnyLane(typename L::Mask mask) {
     return MaskBits<L>(mask) != 0;
 }
 
+// Whether any 32-bit lane is not 0.
+template <typename L>
+bool AnyInt32Lane(typename L::Int32 lanes) {
+    if constexpr (L::kWidth == 1) {
+        return lanes != 0;
+    } else if constexpr (L::kWidth == 2) {
+        return (lanes[0] | lanes[1]) != 0;
+    } else if constexpr (L::kWidth == 4) {
+        return _mm_movemask_ps(reinterpret_cast<__m128>(lanes != 0)) != 0;
+    } else {
+        return _mm256_movemask_ps(reinterpret_cast<__m256>(lanes != 0)) != 0;
+    }
+}
+
 template <typename L>
 bool AllLanes(typename L::Mask mask) {
     return MaskBits<L>(mask) == (1u << L::kWidth) - 1;
@@ -222,17 +236,35 @@ typename L::Int32 LoadMaskBytes(const std::uint8_t* bytes) {
     return __builtin_convertvector(lanes, typename L::Int32) != 0;
 }
 
+// In each lane, the 32-bit word `byte_offset` bytes after `base`, at any
+// alignment.
+template <typename L>
+typename L::Int32 GatherWords(const void* base, typename L::Int32 byte_offset) {
+    if constexpr (L::kWidth == 2) {
+        typename L::Int32 words;
+        for (int i = 0; i < 2; ++i) std::memcpy(&words[i], static_cast<const char*>(base) + byte_offset[i], 4);
+        return words;
+    } else if constexpr (L::kWidth == 4) {
+        // The masked forms, every lane enabled: they start from a defined register.
+        const __m128i all = _mm_set1_epi32(-1);
+        return reinterpret_cast<typename L::Int32>(_mm_mask_i32gather_epi32(
+            _mm_setzero_si128(), static_cast<const int*>(base), reinterpret_cast<__m128i>(byte_offset), all, 1));
+    } else {
+        const __m256i all = _mm256_set1_epi32(-1);
+        return reinterpret_cast<typename L::Int32>(_mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), static_cast<const int*>(base), reinterpret_cast<__m256i>(byte_offset), all, 1));
+    }
+}
+
 // table[index] in each lane.
 template <typename L>
-typename L::Real LookUp(const double* table, typename L::Int32 index) {
+typename L::Real Gather(const double* table, typename L::Int32 index) {
     if constexpr (L::kWidth == 2) {
         return typename L::Real{table[index[0]], table[index[1]]};
     } else if constexpr (L::kWidth == 4) {
-        // The masked forms, every lane enabled: they start from a defined register.
-        const __m256d none = _mm256_setzero_pd();
         const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
         return reinterpret_cast<typename L::Real>(
-            _mm256_mask_i32gather_pd(none, table, reinterpret_cast<__m128i>(index), all, 8));
+            _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, reinterpret_cast<__m128i>(index), all, 8));
     } else {
         return reinterpret_cast<typename L::Real>(
             _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, reinterpret_cast<__m256i>(index), table, 8));

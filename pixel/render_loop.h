@@ -11,24 +11,25 @@
 //                                           all of its passes over one image
 //   static double TotalWeight(const Statistics&);
 //   static void BuildTransfer(const Statistics& source, const Statistics& reference, Transfer&);
-//   static MapBlockFn<Transfer> MapBlock(InstructionSet);
-//                                           its colour mapping of a block's pixels
+//   template <typename Pixel>
+//   static MapSpanFn<Pixel, Transfer> MapSpan(InstructionSet);
+//                                           the pixel loop over a span while active
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "host/host_api.h"
-#include "pixel/color_block.h"
 #include "pixel/image_rows.h"
 #include "pixel/instruction_set.h"
-#include "pixel/pixel_kernels.h"
 #include "pixel/row_loop.h"
 
-// Maps the colour of every usable pixel of `colors` into `mapped`.
-template <typename Transfer>
-using MapBlockFn = void (*)(const Transfer& transfer, const ColorBlock& colors, MappedBlock& mapped);
+// The pixel loop over `count` pixels of a row while the transfer is active
+// (see map_span_lanes.h): every pixel copied, each usable one mapped,
+// blended, premultiplied again and stored.
+template <typename Pixel, typename Transfer>
+using MapSpanFn = void (*)(const Transfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
+                           double amount);
 
 namespace pixel_detail {
 
@@ -62,27 +63,6 @@ inline SourceSpan SourceColumns(A_long output_width, A_long origin_x, A_long sou
     if (first > width) first = width;
     if (last < first) last = first;
     return {first, last};
-}
-
-// The span's pixels copied, and each usable one's colour mapped, blended by
-// the amount, premultiplied again and stored, a block at a time. A block is
-// read before its output is written, so that source and output may be the
-// same memory.
-template <typename Pixel, typename Transfer>
-void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Transfer& transfer,
-             MapBlockFn<Transfer> map_block, const PixelKernels<Pixel>& kernels, double amount) {
-    ColorBlock colors;
-    MappedBlock mapped;
-    for (std::int64_t first = 0; first < count; first += kBlockPixels) {
-        const int block_count = static_cast<int>(std::min<std::int64_t>(kBlockPixels, count - first));
-        kernels.unpremultiply(source + first, block_count, colors);
-        if (!colors.any_usable) {
-            std::memmove(output + first, source + first, static_cast<std::size_t>(block_count) * sizeof(Pixel));
-            continue;
-        }
-        map_block(transfer, colors, mapped);
-        kernels.blend_and_store(source + first, colors, mapped, amount, output + first);
-    }
 }
 
 }  // namespace pixel_detail
@@ -119,8 +99,8 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
     const A_long origin_y = in_data->output_origin_y;
     const std::int64_t width = output->width;
     const SourceSpan span = SourceColumns(output->width, origin_x, source->width);
-    const PixelKernels<Pixel>& kernels = PixelKernelsFor<Pixel>(instruction_set);
-    const MapBlockFn<typename Algorithm::Transfer> map_block = Algorithm::MapBlock(instruction_set);
+    const MapSpanFn<Pixel, typename Algorithm::Transfer> map_span =
+        Algorithm::template MapSpan<Pixel>(instruction_set);
 
     return ForEachRowPollingAbort(*in_data, output->height, [&](A_long y) {
         Pixel* const out_row = ImageRow<Pixel>(*output, y);
@@ -135,7 +115,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
         const std::int64_t count = span.last - span.first;
         FillTransparentBlack(out_row, span.first);
         if (active) {
-            MapSpan(shown, out_row + span.first, count, transfer, map_block, kernels, clamped_amount);
+            map_span(transfer, shown, out_row + span.first, count, clamped_amount);
         } else {
             std::memmove(out_row + span.first, shown, static_cast<std::size_t>(count) * sizeof(Pixel));
         }

@@ -1,20 +1,18 @@
-// Unpremultiply for kWidth pixels at once, and for a block of pixels: each
+// Unpremultiply for kWidth pixels at once, and for a span of pixels: each
 // lane takes the steps of the one-pixel conversion in unpremultiply.h, in the
 // same order and with the same arithmetic. Where every lane's divisor is
 // known to be the full scale, a shortcut gives the identical quotients
 // without dividing; each says why it is exact.
 #pragma once
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "host/host_api.h"
-#include "pixel/color_block.h"
 #include "pixel/lanes.h"
 #include "pixel/pixel_lanes.h"
 #include "pixel/pixel_traits.h"
-#include "pixel/quotients_of_255.h"
 #include "pixel/unpremultiply.h"
 
 // A refused lane has colour and weight 0: harmless to whatever computes it.
@@ -26,9 +24,17 @@ struct UnpremultipliedLanes {
 
 namespace unpremultiply_lanes_detail {
 
+// n / 255.0 for each byte n, without dividing. n / 255 is N * 2^-64 *
+// (1 + 2^-64 + 2^-128 + ...) with N = n * 0x0101010101010101. n times each
+// half of that constant, 0x1.010101p-8 and 0x1.010101p-40, is exact, so their
+// sum is N * 2^-64 rounded once. N is an integer and n / 255 exceeds N * 2^-64
+// by less than 2^-64, less than one unit of N, so the two round alike unless
+// N lies exactly halfway between two doubles; for no byte does it (the tests
+// check all 256 against the division).
 template <typename L>
 typename L::Real QuotientsOf255(typename L::Int32 bytes) {
-    return LookUp<L>(kQuotientsOf255.of, bytes);
+    const typename L::Real n = ToReal<L>(bytes);
+    return n * 0x1.010101p-8 + n * 0x1.010101p-40;
 }
 
 // Each channel over the divisor; a refused lane divides by 1, so that no
@@ -59,7 +65,7 @@ UnpremultipliedLanes<L> Unpremultiply8(const IntegerChannelLanes<L>& stored) {
     UnpremultipliedLanes<L> out;
     out.usable = ToReal<L>(stored.alpha) != 0.0;
     if (AllLanes<L>(ToReal<L>(stored.alpha) == 255.0)) {
-        // Opaque: the weight is 1 and the divisor 1 * 255.0 is 255.
+        // Opaque: the weight is 1 and the divisor (255 / 255.0) * 255.0 is 255.
         out.weight = Splat<L>(1.0);
         out.red = QuotientsOf255<L>(stored.red);
         out.green = QuotientsOf255<L>(stored.green);
@@ -150,28 +156,22 @@ UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
 
 }  // namespace unpremultiply_lanes_detail
 
-// Converts `count` pixels (1 to kBlockPixels) into `block`, and fills the
-// lanes after them, up to the next group of eight, as refused pixels.
-template <typename L, typename Pixel>
-void UnpremultiplyBlock(const Pixel* pixels, int count, ColorBlock& block) {
+// visit(lanes, first) for each group of kWidth pixels of the span, from its
+// first pixel on, that holds a usable pixel: `lanes` are the group's
+// conversions, `first` the index of its first pixel. Lanes past the end of
+// the span are refused pixels.
+template <typename L, typename Pixel, typename Visit>
+void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) {
     using namespace unpremultiply_lanes_detail;
-    block.count = count;
-    block.any_usable = false;
-    const int lanes = LanesToFill(count);
-    for (int first = 0; first < lanes; first += L::kWidth) {
-        UnpremultipliedLanes<L> group;
-        if (count - first >= L::kWidth) {
-            group = UnpremultiplyGroup<L>(pixels + first);
-        } else {
-            Pixel padded[L::kWidth] = {};  // transparent black: refused
-            if (count > first) std::memcpy(padded, pixels + first, sizeof(Pixel) * (count - first));
-            group = UnpremultiplyGroup<L>(padded);
-        }
-        StoreLanes<L>(block.red + first, group.red);
-        StoreLanes<L>(block.green + first, group.green);
-        StoreLanes<L>(block.blue + first, group.blue);
-        StoreLanes<L>(block.weight + first, group.weight);
-        StoreMaskBytes<L>(block.usable + first, group.usable);
-        block.any_usable |= AnyLane<L>(group.usable);
+    std::int64_t first = 0;
+    for (; first + L::kWidth <= count; first += L::kWidth) {
+        const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(pixels + first);
+        if (AnyLane<L>(lanes.usable)) visit(lanes, first);
+    }
+    if (first < count) {
+        Pixel padded[L::kWidth] = {};  // transparent black: refused
+        std::memcpy(padded, pixels + first, sizeof(Pixel) * static_cast<std::size_t>(count - first));
+        const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(padded);
+        if (AnyLane<L>(lanes.usable)) visit(lanes, first);
     }
 }

@@ -51,6 +51,8 @@ void LookupToneBandLanes(const ToneBandLookup& lookup, typename L::Real luma, ty
     position = position > 1.0 ? Splat<L>(1.0) : (position < 0.0 ? Splat<L>(0.0) : position);
     position = spanned ? position : Splat<L>(0.5);
     confidence = OfHalf<L>(upper, lookup.confidence_step) * position + OfHalf<L>(upper, lookup.low_confidence);
+    // Unrolled, so that the three casts stay in registers.
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
         cast[c] = OfHalf<L>(upper, lookup.cast_step, c) * position + OfHalf<L>(upper, lookup.low_cast, c);
     }

@@ -59,7 +59,9 @@ inline int ToneLocatorCell(const ToneBinLocator& locator, double luma) {
 
 // The bin of `luma` in cell `cell`: the thresholds before the cell lie below
 // the luma, those after it above, so only the cell's own are compared.
-inline std::size_t LocateToneBin(const ToneBinLocator& locator, double luma, int cell) {
+// Always inlined: the kernels of the wider instruction sets call it, and a
+// copy compiled for them must never be linked in for baseline callers.
+[[gnu::always_inline]] inline std::size_t LocateToneBin(const ToneBinLocator& locator, double luma, int cell) {
     std::size_t bin = locator.thresholds_before_cell[cell];
     std::size_t candidates = locator.thresholds_before_cell[cell + 1] - bin;
     if (candidates <= 1) {
@@ -76,6 +78,23 @@ inline std::size_t LocateToneBin(const ToneBinLocator& locator, double luma, int
         }
     }
     return bin;
+}
+
+// The bin of each lane's luma, for lanes whose cell holds at most one
+// threshold; `crowded` is set for a lane whose cell holds more, whose bin must
+// then come from LocateToneBin. Both thresholds_before_cell[cell] and [cell + 1]
+// arrive in one 32-bit word, low half first.
+template <typename L>
+typename L::Int32 LocateToneBins(const ToneBinLocator& locator, typename L::Real luma, typename L::Int32 cell,
+                                 typename L::Int32& crowded) {
+    using Int32 = typename L::Int32;
+    const Int32 counts = GatherWords<L>(locator.thresholds_before_cell, cell * 2);
+    const Int32 before = counts & 0xFFFF;
+    const Int32 candidates = (counts >> 16 & 0xFFFF) - before;
+    crowded = candidates > 1;
+    const typename L::Real next_threshold = Gather<L>(locator.threshold, before + 1);
+    const Int32 passes = ToInt32Mask<L>(next_threshold <= luma);
+    return before + ((candidates == 1) & passes & 1);
 }
 
 inline std::size_t LocateToneBin(const ToneBinLocator& locator, double luma) {

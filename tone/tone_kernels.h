@@ -1,40 +1,51 @@
-// The per-pixel kernels of tone matching, built for each instruction set,
-// and the choice among them.
+// The tone passes and the tone pixel loop over one row or span, built for
+// each instruction set, and the choice among them.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
-#include "pixel/color_block.h"
+#include "host/host_api.h"
 #include "pixel/instruction_set.h"
+#include "tone/luma_extremes.h"
 #include "tone/tone_bin_locator.h"
+#include "tone/tone_histogram.h"
 #include "tone/tone_map.h"
 
-// What the bin pass adds for each pixel of a block, apart from the bin.
-struct ToneBinTerms {
-    double luma[kBlockPixels];
-    double weighted_luma[kBlockPixels];   // alpha weight * luma
-    std::int32_t cell[kBlockPixels];      // of the luma, in the bin locator
-    std::uint8_t near_neutral[kBlockPixels];  // 1 where the pixel adds chroma
-    double chroma_weight[kBlockPixels];
-    double cast[3][kBlockPixels];         // red, green, blue: (channel / luma - 1) * chroma weight
+template <typename Pixel>
+struct ToneKernels {
+    // The range pass over one row: its usable pixels' lumas into `extremes`.
+    void (*range)(const Pixel* row, A_long width, LumaExtremes& extremes);
+    // The bin pass over one row: every usable pixel into its bin, and its
+    // weight into `total_weight`, pixel by pixel.
+    void (*bins)(const Pixel* row, A_long width, const ToneBinLocator& locator, ToneHistogram& histogram,
+                 double& total_weight);
+    // The pixel loop over a span while the transfer is active.
+    void (*map)(const ToneMap& map, const Pixel* source, Pixel* output, std::int64_t count, double amount);
 };
 
-struct ToneKernels {
-    // The luma of every pixel of the block, for the range pass.
-    void (*lumas)(const ColorBlock& colors, double* luma);
-    void (*bin_terms)(const ColorBlock& colors, const ToneBinLocator& locator, ToneBinTerms& terms);
-    // TransferTone of every pixel of the block.
-    void (*transfer)(const ToneMap& map, const ColorBlock& colors, MappedBlock& mapped);
+struct ToneKernelSet {
+    ToneKernels<PF_Pixel8> pixel8;
+    ToneKernels<PF_Pixel16> pixel16;
+    ToneKernels<PF_PixelFloat> pixel_float;
 };
 
 // One set per instruction set, each defined in a unit built for it.
-extern const ToneKernels kToneKernelsSse2;
-extern const ToneKernels kToneKernelsAvx2;
-extern const ToneKernels kToneKernelsAvx512;
+extern const ToneKernelSet kToneKernelsSse2;
+extern const ToneKernelSet kToneKernelsAvx2;
+extern const ToneKernelSet kToneKernelsAvx512;
 
 // `set` must be supported by this processor.
-inline const ToneKernels& ToneKernelsFor(InstructionSet set) {
-    return set == InstructionSet::kAvx512 ? kToneKernelsAvx512
-           : set == InstructionSet::kAvx2 ? kToneKernelsAvx2
-                                          : kToneKernelsSse2;
+template <typename Pixel>
+const ToneKernels<Pixel>& ToneKernelsFor(InstructionSet set) {
+    const ToneKernelSet& kernels = set == InstructionSet::kAvx512 ? kToneKernelsAvx512
+                                   : set == InstructionSet::kAvx2 ? kToneKernelsAvx2
+                                                                  : kToneKernelsSse2;
+    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+        return kernels.pixel8;
+    } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
+        return kernels.pixel16;
+    } else {
+        return kernels.pixel_float;
+    }
 }

@@ -6,4 +6,4 @@ namespace {
 struct Lanes : LaneTypes<4> {};
 }  // namespace
 
-const ToneKernels kToneKernelsAvx2 = MakeToneKernels<Lanes>();
+const ToneKernelSet kToneKernelsAvx2 = MakeToneKernelSet<Lanes>();

@@ -6,4 +6,4 @@ namespace {
 struct Lanes : LaneTypes<8> {};
 }  // namespace
 
-const ToneKernels kToneKernelsAvx512 = MakeToneKernels<Lanes>();
+const ToneKernelSet kToneKernelsAvx512 = MakeToneKernelSet<Lanes>();

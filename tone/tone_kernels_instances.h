@@ -1,12 +1,21 @@
 // The tone kernels of one instruction set, for a unit built with its flags.
 // `Lanes` must be declared in that unit's anonymous namespace, so that every
 // instantiation stays local to it. Each lane computes what the histogram's
-// passes and TransferTone compute for one pixel, in their order.
+// passes and TransferTone compute for one pixel, in their order; the sums
+// grow pixel by pixel, in the order the rules give.
 #pragma once
 
-#include "pixel/color_block.h"
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "host/host_api.h"
 #include "pixel/lanes.h"
+#include "pixel/map_span_lanes.h"
+#include "pixel/unpremultiply_lanes.h"
+#include "tone/luma_extremes.h"
 #include "tone/tone_bin_locator.h"
+#include "tone/tone_histogram.h"
 #include "tone/tone_kernels.h"
 #include "tone/tone_luma.h"
 #include "tone/tone_map.h"
@@ -14,51 +23,141 @@
 namespace tone_kernels_detail {
 
 template <typename L>
-ColorLanes<L> LoadColorLanes(const ColorBlock& colors, int first) {
-    return {LoadLanes<L>(colors.red + first), LoadLanes<L>(colors.green + first), LoadLanes<L>(colors.blue + first)};
+ColorLanes<L> ColorsOf(const UnpremultipliedLanes<L>& lanes) {
+    return {lanes.red, lanes.green, lanes.blue};
 }
 
-template <typename L>
-void Lumas(const ColorBlock& colors, double* luma) {
-    for (int first = 0; first < LanesToFill(colors.count); first += L::kWidth) {
-        StoreLanes<L>(luma + first, ToneLuma<L>(LoadColorLanes<L>(colors, first)));
-    }
-}
-
-template <typename L>
-void BinTerms(const ColorBlock& colors, const ToneBinLocator& locator, ToneBinTerms& terms) {
+// The row's extremes are found lane by lane; lanes of equal value hold the
+// same bits unless the value is 0, where the first zero luma met decides the
+// sign. Then they are merged after the rows before, ties keeping the earlier.
+template <typename L, typename Pixel>
+[[gnu::flatten]] void RangeOfRow(const Pixel* row, A_long width, LumaExtremes& extremes) {
     using Real = typename L::Real;
-    for (int first = 0; first < LanesToFill(colors.count); first += L::kWidth) {
-        const ColorLanes<L> color = LoadColorLanes<L>(colors, first);
-        const Real alpha = LoadLanes<L>(colors.weight + first);
-        const Real luma = ToneLuma<L>(color);
-        StoreLanes<L>(terms.luma + first, luma);
-        StoreLanes<L>(terms.weighted_luma + first, alpha * luma);
-        StoreLanes<L>(terms.cell + first, ToneLocatorCells<L>(luma, locator.cell_origin, locator.cell_scale));
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    Real darkest = Splat<L>(kInfinity);
+    Real brightest = Splat<L>(-kInfinity);
+    bool zero_met = false;
+    double first_zero = 0.0;
+    ForEachUsableGroup<L>(row, width, [&](const UnpremultipliedLanes<L>& lanes, std::int64_t) {
+        const Real luma = ToneLuma<L>(ColorsOf<L>(lanes));
+        const Real low = lanes.usable ? luma : Splat<L>(kInfinity);
+        const Real high = lanes.usable ? luma : Splat<L>(-kInfinity);
+        darkest = low < darkest ? low : darkest;
+        brightest = high > brightest ? high : brightest;
+        if (!zero_met) {
+            const unsigned zeros = MaskBits<L>(lanes.usable & (luma == 0.0));
+            if (zeros != 0) {
+                first_zero = luma[__builtin_ctz(zeros)];
+                zero_met = true;
+            }
+        }
+    });
+    double row_darkest = kInfinity, row_brightest = -kInfinity;
+    for (int i = 0; i < L::kWidth; ++i) {
+        if (darkest[i] < row_darkest) row_darkest = darkest[i];
+        if (brightest[i] > row_brightest) row_brightest = brightest[i];
+    }
+    if (row_darkest == 0.0) row_darkest = first_zero;
+    if (row_brightest == 0.0) row_brightest = first_zero;
+    if (row_darkest < extremes.darkest) extremes.darkest = row_darkest;
+    if (row_brightest > extremes.brightest) extremes.brightest = row_brightest;
+}
 
-        const NeutralChromaLanes<L> chroma = NeutralChroma<L>(color, luma, alpha);
-        StoreMaskBytes<L>(terms.near_neutral + first, chroma.near_neutral);
-        StoreLanes<L>(terms.chroma_weight + first, chroma.weight);
-        StoreLanes<L>(terms.cast[0] + first, chroma.cast[0]);
-        StoreLanes<L>(terms.cast[1] + first, chroma.cast[1]);
-        StoreLanes<L>(terms.cast[2] + first, chroma.cast[2]);
+// What one group adds to the bins, lane by lane, waiting to be added. A
+// pixel that is not near neutral adds -0.0 to the chroma sums: the one value
+// whose addition changes no double, -0.0 and NaN included.
+template <typename L>
+struct BinTerms {
+    unsigned usable;  // one bit per lane
+    double luma[L::kWidth], alpha[L::kWidth], weighted_luma[L::kWidth], chroma_weight[L::kWidth];
+    double cast[3][L::kWidth];
+    std::int32_t bin[L::kWidth];
+};
+
+template <typename L>
+void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator& locator, BinTerms<L>& terms) {
+    const ColorLanes<L> color = ColorsOf<L>(lanes);
+    const typename L::Real luma = ToneLuma<L>(color);
+    const NeutralChromaLanes<L> chroma = NeutralChroma<L>(color, luma, lanes.weight);
+    terms.usable = MaskBits<L>(lanes.usable);
+    StoreLanes<L>(terms.luma, luma);
+    StoreLanes<L>(terms.alpha, lanes.weight);
+    StoreLanes<L>(terms.weighted_luma, lanes.weight * luma);
+    const typename L::Real nothing = Splat<L>(-0.0);
+    StoreLanes<L>(terms.chroma_weight, chroma.near_neutral ? chroma.weight : nothing);
+    StoreLanes<L>(terms.cast[0], chroma.near_neutral ? chroma.cast[0] : nothing);
+    StoreLanes<L>(terms.cast[1], chroma.near_neutral ? chroma.cast[1] : nothing);
+    StoreLanes<L>(terms.cast[2], chroma.near_neutral ? chroma.cast[2] : nothing);
+    const typename L::Int32 cells = ToneLocatorCells<L>(luma, locator.cell_origin, locator.cell_scale);
+    typename L::Int32 crowded;
+    StoreLanes<L>(terms.bin, LocateToneBins<L>(locator, luma, cells, crowded));
+    // Cells with several thresholds are rare: only where bins are far
+    // narrower than the cells, in images of a very wide range.
+    if (AnyInt32Lane<L>(crowded)) {
+        for (int i = 0; i < L::kWidth; ++i) {
+            if (crowded[i]) terms.bin[i] = static_cast<std::int32_t>(LocateToneBin(locator, terms.luma[i], cells[i]));
+        }
     }
 }
 
+// Pixel by pixel, in order: each sum grows as the rules have it grow. A
+// bin's six sums are added to side by side, each on its own.
 template <typename L>
-void Transfer(const ToneMap& map, const ColorBlock& colors, MappedBlock& mapped) {
-    for (int first = 0; first < LanesToFill(colors.count); first += L::kWidth) {
-        const ColorLanes<L> transferred = TransferToneLanes<L>(map, LoadColorLanes<L>(colors, first));
-        StoreLanes<L>(mapped.red + first, transferred.red);
-        StoreLanes<L>(mapped.green + first, transferred.green);
-        StoreLanes<L>(mapped.blue + first, transferred.blue);
+void AddToBins(const BinTerms<L>& terms, ToneHistogram& histogram, double& total) {
+    static_assert(sizeof(ToneBin) == 6 * sizeof(double), "the sums lie side by side");
+    for (unsigned usable = terms.usable; usable != 0; usable &= usable - 1) {
+        const int i = __builtin_ctz(usable);
+        double* const sums = &histogram.bins[terms.bin[i]].weight;  // weight, luma, chroma, 3 casts
+        DoubleLanes4 head;
+        DoubleLanes2 tail;
+        std::memcpy(&head, sums, sizeof head);
+        std::memcpy(&tail, sums + 4, sizeof tail);
+        head += DoubleLanes4{terms.alpha[i], terms.weighted_luma[i], terms.chroma_weight[i], terms.cast[0][i]};
+        tail += DoubleLanes2{terms.cast[1][i], terms.cast[2][i]};
+        std::memcpy(sums, &head, sizeof head);
+        std::memcpy(sums + 4, &tail, sizeof tail);
+        total += terms.alpha[i];
     }
+}
+
+// The divisions of a group's chroma terms take longer than anything else;
+// each group's terms are computed before the group before it is added, so
+// that the divider works while the sums grow.
+template <typename L, typename Pixel>
+[[gnu::flatten]] void BinsOfRow(const Pixel* row, A_long width, const ToneBinLocator& locator,
+                                ToneHistogram& histogram, double& total_weight) {
+    double total = total_weight;
+    BinTerms<L> terms[2];
+    int pending = -1;  // the group whose terms wait to be added
+    ForEachUsableGroup<L>(row, width, [&](const UnpremultipliedLanes<L>& lanes, std::int64_t) {
+        const int next = pending == 0 ? 1 : 0;
+        ComputeBinTerms<L>(lanes, locator, terms[next]);
+        if (pending >= 0) AddToBins<L>(terms[pending], histogram, total);
+        pending = next;
+    });
+    if (pending >= 0) AddToBins<L>(terms[pending], histogram, total);
+    total_weight = total;
+}
+
+// The map is copied first: the output's bytes could alias it, and would make
+// every use of it a fresh load.
+template <typename L, typename Pixel>
+[[gnu::flatten]] void MapRow(const ToneMap& map, const Pixel* source, Pixel* output, std::int64_t count, double amount) {
+    const ToneMap local_map = map;
+    MapSpan<L>(source, output, count,
+               [&local_map](const ColorLanes<L>& color) { return TransferToneLanes<L>(local_map, color); }, amount);
+}
+
+template <typename L, typename Pixel>
+constexpr ToneKernels<Pixel> MakeToneKernels() {
+    return {&RangeOfRow<L, Pixel>, &BinsOfRow<L, Pixel>, &MapRow<L, Pixel>};
 }
 
 }  // namespace tone_kernels_detail
 
 template <typename Lanes>
-constexpr ToneKernels MakeToneKernels() {
+constexpr ToneKernelSet MakeToneKernelSet() {
     using namespace tone_kernels_detail;
-    return {&Lumas<Lanes>, &BinTerms<Lanes>, &Transfer<Lanes>};
+    return {MakeToneKernels<Lanes, PF_Pixel8>(), MakeToneKernels<Lanes, PF_Pixel16>(),
+            MakeToneKernels<Lanes, PF_PixelFloat>()};
 }

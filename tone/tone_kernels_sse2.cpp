@@ -5,4 +5,4 @@ namespace {
 struct Lanes : LaneTypes<2> {};
 }  // namespace
 
-const ToneKernels kToneKernelsSse2 = MakeToneKernels<Lanes>();
+const ToneKernelSet kToneKernelsSse2 = MakeToneKernelSet<Lanes>();

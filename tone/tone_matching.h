@@ -39,7 +39,8 @@ struct ToneMatching {
         map = PrepareToneMap(profiles);
     }
 
-    static MapBlockFn<ToneMap> MapBlock(InstructionSet instruction_set) {
-        return ToneKernelsFor(instruction_set).transfer;
+    template <typename Pixel>
+    static MapSpanFn<Pixel, ToneMap> MapSpan(InstructionSet instruction_set) {
+        return ToneKernelsFor<Pixel>(instruction_set).map;
     }
 };

@@ -3,13 +3,16 @@
 // pixel either to itself or to the reference's mean colour.
 #pragma once
 
+#include <cstdint>
+
 #include "host/host_api.h"
-#include "pixel/color_block.h"
 #include "pixel/instruction_set.h"
-#include "pixel/pixel_kernels.h"
+#include "pixel/lanes.h"
+#include "pixel/map_span_lanes.h"
 #include "pixel/render_loop.h"
 #include "pixel/statistics_walk.h"
 #include "pixel/straight_color.h"
+#include "pixel/unpremultiply.h"
 
 enum class TestMapping { Identity, ReferenceMean };
 
@@ -18,26 +21,34 @@ struct MeanStatistics {
     double weighted_sum[3];
 };
 
+namespace mean_target_detail {
+// Baseline lanes, local to each unit that includes this header.
+namespace {
+struct Lanes : LaneTypes<2> {};
+}  // namespace
+}  // namespace mean_target_detail
+
 template <TestMapping kMapping>
 struct MeanTargetAlgorithm {
     using Statistics = MeanStatistics;
     using Transfer = StraightColor;
+    using Lanes = mean_target_detail::Lanes;
 
     static void Reset(Statistics& stats) { stats = {}; }
 
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats,
-                         InstructionSet instruction_set) {
-        return WalkUsableBlocks<Pixel>(in_data, image, PixelKernelsFor<Pixel>(instruction_set).unpremultiply,
-                                       [&](const ColorBlock& block) {
-                                           for (int i = 0; i < block.count; ++i) {
-                                               if (!block.usable[i]) continue;
-                                               stats.total_weight += block.weight[i];
-                                               stats.weighted_sum[0] += block.weight[i] * block.red[i];
-                                               stats.weighted_sum[1] += block.weight[i] * block.green[i];
-                                               stats.weighted_sum[2] += block.weight[i] * block.blue[i];
-                                           }
-                                       });
+    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats, InstructionSet) {
+        return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
+            for (A_long x = 0; x < width; ++x) {
+                StraightColor color;
+                double weight;
+                if (!Unpremultiply(row[x], color, weight)) continue;
+                stats.total_weight += weight;
+                stats.weighted_sum[0] += weight * color.red;
+                stats.weighted_sum[1] += weight * color.green;
+                stats.weighted_sum[2] += weight * color.blue;
+            }
+        });
     }
 
     static double TotalWeight(const Statistics& stats) { return stats.total_weight; }
@@ -51,14 +62,23 @@ struct MeanTargetAlgorithm {
         }
     }
 
-    static void Map(const Transfer& transfer, const ColorBlock& colors, MappedBlock& mapped) {
-        for (int i = 0; i < colors.count; ++i) {
-            const bool identity = kMapping == TestMapping::Identity;
-            mapped.red[i] = identity ? colors.red[i] : transfer.red;
-            mapped.green[i] = identity ? colors.green[i] : transfer.green;
-            mapped.blue[i] = identity ? colors.blue[i] : transfer.blue;
-        }
+    template <typename Pixel>
+    static void MapRow(const Transfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
+                       double amount) {
+        ::MapSpan<Lanes>(source, output, count,
+                         [&transfer](const ColorLanes<Lanes>& color) {
+                             if constexpr (kMapping == TestMapping::Identity) {
+                                 return color;
+                             } else {
+                                 return ColorLanes<Lanes>{Splat<Lanes>(transfer.red), Splat<Lanes>(transfer.green),
+                                                          Splat<Lanes>(transfer.blue)};
+                             }
+                         },
+                         amount);
     }
 
-    static MapBlockFn<Transfer> MapBlock(InstructionSet) { return &Map; }
+    template <typename Pixel>
+    static MapSpanFn<Pixel, Transfer> MapSpan(InstructionSet) {
+        return &MapRow<Pixel>;
+    }
 };

@@ -1,9 +1,0 @@
-// The pixel kernels for eight lanes in AVX-512 registers, built with
-// KERNEL_FLAGS_AVX512 (cmake/CompilerSettings.cmake).
-#include "pixel/pixel_kernels_instances.h"
-
-namespace {
-struct Lanes : LaneTypes<8> {};
-}  // namespace
-
-const PixelKernelSet kPixelKernelsAvx512 = MakePixelKernelSet<Lanes>();
