@@ -42,16 +42,19 @@ template <typename L, typename Pixel>
                amount);
 }
 
-template <typename L, typename Pixel>
+template <typename GatherLanes, typename MapLanes, typename Pixel>
 constexpr BalanceKernels<Pixel> MakeBalanceKernels() {
-    return {&GatherRow<L, Pixel>, &MapRow<L, Pixel>};
+    return {&GatherRow<GatherLanes, Pixel>, &MapRow<MapLanes, Pixel>};
 }
 
 }  // namespace balance_kernels_detail
 
-template <typename Lanes>
+// The gathering pass waits on its running update; its conversions may use
+// narrower lanes than the pixel loop, which only computes.
+template <typename GatherLanes, typename MapLanes>
 constexpr BalanceKernelSet MakeBalanceKernelSet() {
     using namespace balance_kernels_detail;
-    return {MakeBalanceKernels<Lanes, PF_Pixel8>(), MakeBalanceKernels<Lanes, PF_Pixel16>(),
-            MakeBalanceKernels<Lanes, PF_PixelFloat>()};
+    return {MakeBalanceKernels<GatherLanes, MapLanes, PF_Pixel8>(),
+            MakeBalanceKernels<GatherLanes, MapLanes, PF_Pixel16>(),
+            MakeBalanceKernels<GatherLanes, MapLanes, PF_PixelFloat>()};
 }

@@ -25,6 +25,15 @@ void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Map& 
         BlendAndStoreGroup<L>(from, colors, map(ColorLanes<L>{colors.red, colors.green, colors.blue}), amount, to);
     };
     std::int64_t first = 0;
+    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
+        if (AllTransparent(source + first)) {
+            std::memmove(output + first, source + first, sizeof(Pixel) * kTransparentStretch);
+            continue;
+        }
+        for (std::int64_t group = first; group < first + kTransparentStretch; group += L::kWidth) {
+            map_group(source + group, output + group);
+        }
+    }
     for (; first + L::kWidth <= count; first += L::kWidth) map_group(source + first, output + first);
     if (first < count) {
         const std::size_t bytes = sizeof(Pixel) * static_cast<std::size_t>(count - first);

@@ -156,6 +156,32 @@ UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
 
 }  // namespace unpremultiply_lanes_detail
 
+// Pixels looked at together for a quick test of transparency: whole regions
+// are often transparent, and are then passed over at the speed of memory.
+constexpr std::int64_t kTransparentStretch = 16;
+
+// Whether each of the kTransparentStretch pixels has an alpha of 0 (+0 or -0
+// for float), which the conversion always refuses. Only the stored bits are
+// tested, 64 bytes at a time; a stretch that fails is converted as usual.
+template <typename Pixel>
+bool AllTransparent(const Pixel* pixels) {
+    constexpr int kWordsPerPixel = sizeof(Pixel) / 4;
+    constexpr std::uint32_t kAlphaBits = std::is_same_v<Pixel, PF_Pixel8>    ? 0xFF
+                                         : std::is_same_v<Pixel, PF_Pixel16> ? 0xFFFF
+                                                                             : 0x7FFFFFFF;
+    Uint32Lanes16 alpha_mask;
+    for (int i = 0; i < 16; ++i) alpha_mask[i] = i % kWordsPerPixel == 0 ? kAlphaBits : 0;
+    Uint32Lanes16 alphas{};
+    for (std::size_t offset = 0; offset < kTransparentStretch * sizeof(Pixel); offset += 64) {
+        Uint32Lanes16 words;
+        std::memcpy(&words, reinterpret_cast<const char*>(pixels) + offset, sizeof words);
+        alphas |= words & alpha_mask;
+    }
+    std::uint64_t folded[8];
+    std::memcpy(folded, &alphas, sizeof folded);
+    return (folded[0] | folded[1] | folded[2] | folded[3] | folded[4] | folded[5] | folded[6] | folded[7]) == 0;
+}
+
 // visit(lanes, first) for each group of kWidth pixels of the span, from its
 // first pixel on, that holds a usable pixel: `lanes` are the group's
 // conversions, `first` the index of its first pixel. Lanes past the end of
@@ -163,11 +189,17 @@ UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
 template <typename L, typename Pixel, typename Visit>
 void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) {
     using namespace unpremultiply_lanes_detail;
-    std::int64_t first = 0;
-    for (; first + L::kWidth <= count; first += L::kWidth) {
+    static_assert(kTransparentStretch % L::kWidth == 0, "a stretch is whole groups");
+    const auto visit_group = [&](std::int64_t first) {
         const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(pixels + first);
         if (AnyLane<L>(lanes.usable)) visit(lanes, first);
+    };
+    std::int64_t first = 0;
+    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
+        if (AllTransparent(pixels + first)) continue;
+        for (std::int64_t group = first; group < first + kTransparentStretch; group += L::kWidth) visit_group(group);
     }
+    for (; first + L::kWidth <= count; first += L::kWidth) visit_group(first);
     if (first < count) {
         Pixel padded[L::kWidth] = {};  // transparent black: refused
         std::memcpy(padded, pixels + first, sizeof(Pixel) * static_cast<std::size_t>(count - first));
