@@ -40,14 +40,6 @@ namespace {
 // Cases per depth and algorithm; each is checked on every instruction set.
 constexpr int kCasesPerDepth = 120;
 
-std::vector<InstructionSet> SupportedInstructionSets() {
-    std::vector<InstructionSet> sets;
-    for (InstructionSet set : {InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512}) {
-        if (IsSupported(set)) sets.push_back(set);
-    }
-    return sets;
-}
-
 const char* Name(InstructionSet set) {
     switch (set) {
         case InstructionSet::kSse2: return "SSE2";
@@ -55,6 +47,20 @@ const char* Name(InstructionSet set) {
         case InstructionSet::kAvx512: return "AVX-512";
     }
     return "?";
+}
+
+// Those this processor has; the test's report names them, since a set it
+// lacks is not checked here.
+std::vector<InstructionSet> SupportedInstructionSets() {
+    std::vector<InstructionSet> sets;
+    std::string names;
+    for (InstructionSet set : {InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512}) {
+        if (!IsSupported(set)) continue;
+        sets.push_back(set);
+        names += std::string(names.empty() ? "" : " ") + Name(set);
+    }
+    ::testing::Test::RecordProperty("instruction_sets", names);
+    return sets;
 }
 
 // splitmix64: the same corpus on every build.
