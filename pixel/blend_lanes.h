@@ -44,11 +44,10 @@ void BlendAndStoreGroup(const Pixel* source, const UnpremultipliedLanes<L>& colo
 
     auto stored = LoadPixelLanes<L>(source);
     if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-        using Float = typename L::Float;
         // Rounded to float as a cast rounds; a copied channel keeps its bits.
-        stored.red = usable ? __builtin_convertvector(red, Float) : stored.red;
-        stored.green = usable ? __builtin_convertvector(green, Float) : stored.green;
-        stored.blue = usable ? __builtin_convertvector(blue, Float) : stored.blue;
+        stored.red = usable ? ToFloat<L>(red) : stored.red;
+        stored.green = usable ? ToFloat<L>(green) : stored.green;
+        stored.blue = usable ? ToFloat<L>(blue) : stored.blue;
     } else {
         constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
         stored.red = usable ? QuantizeUnit<L>(red, kFullScale) : stored.red;

@@ -133,12 +133,18 @@ typename L::Real Abs(typename L::Real value) {
     }
 }
 
+// The conversions below take one instruction each at every width; GCC's
+// generic conversion splits the wider ones into halves. The zero-masked
+// forms, every lane enabled, start from a defined register.
+
 // Truncated toward zero, as a cast to an integer truncates; `value` must lie
 // within the range of int32 (NaN never reaches here).
 template <typename L>
 typename L::Int32 TruncateToInt32(typename L::Real value) {
     if constexpr (L::kWidth == 1) {
         return static_cast<std::int32_t>(value);
+    } else if constexpr (L::kWidth == 8) {
+        return reinterpret_cast<typename L::Int32>(_mm512_maskz_cvttpd_epi32(0xFF, reinterpret_cast<__m512d>(value)));
     } else {
         return __builtin_convertvector(value, typename L::Int32);
     }
@@ -149,8 +155,30 @@ template <typename L>
 typename L::Real ToReal(typename L::Int32 value) {
     if constexpr (L::kWidth == 1) {
         return value;
+    } else if constexpr (L::kWidth == 8) {
+        return reinterpret_cast<typename L::Real>(_mm512_maskz_cvtepi32_pd(0xFF, reinterpret_cast<__m256i>(value)));
     } else {
         return __builtin_convertvector(value, typename L::Real);
+    }
+}
+
+// Exact: every float is a double.
+template <typename L>
+typename L::Real ToReal(typename L::Float value) {
+    if constexpr (L::kWidth == 8) {
+        return reinterpret_cast<typename L::Real>(_mm512_maskz_cvtps_pd(0xFF, reinterpret_cast<__m256>(value)));
+    } else {
+        return __builtin_convertvector(value, typename L::Real);
+    }
+}
+
+// Rounded to the nearest float, as a cast rounds.
+template <typename L>
+typename L::Float ToFloat(typename L::Real value) {
+    if constexpr (L::kWidth == 8) {
+        return reinterpret_cast<typename L::Float>(_mm512_maskz_cvtpd_ps(0xFF, reinterpret_cast<__m512d>(value)));
+    } else {
+        return __builtin_convertvector(value, typename L::Float);
     }
 }
 

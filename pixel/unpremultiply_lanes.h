@@ -109,13 +109,13 @@ template <typename L>
 UnpremultipliedLanes<L> UnpremultiplyFloat(const FloatChannelLanes<L>& stored) {
     using Real = typename L::Real;
     UnpremultipliedLanes<L> out;
-    Real alpha = __builtin_convertvector(stored.alpha, Real);
+    Real alpha = ToReal<L>(stored.alpha);
     alpha = alpha > 1.0 ? Splat<L>(1.0) : (alpha < 0.0 ? Splat<L>(0.0) : alpha);
     out.weight = alpha;
     // A NaN alpha fails the comparison; after the clamp no alpha is infinite.
     out.usable = alpha > kMinUsableAlpha;
-    const Real red = __builtin_convertvector(stored.red, Real), green = __builtin_convertvector(stored.green, Real),
-               blue = __builtin_convertvector(stored.blue, Real);
+    const Real red = ToReal<L>(stored.red), green = ToReal<L>(stored.green),
+               blue = ToReal<L>(stored.blue);
     if (AllLanes<L>(alpha == 1.0)) {
         // x / 1.0 is x, for every double x.
         out.red = red;
@@ -147,7 +147,7 @@ UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
         if (!AnyLane<L>(ToReal<L>(stored.alpha) != 0.0)) return NoneUsable<L>();
         return Unpremultiply16<L>(stored);
     } else {
-        if (!AnyLane<L>(__builtin_convertvector(stored.alpha, typename L::Real) > kMinUsableAlpha)) {
+        if (!AnyLane<L>(ToReal<L>(stored.alpha) > kMinUsableAlpha)) {
             return NoneUsable<L>();
         }
         return UnpremultiplyFloat<L>(stored);
