@@ -226,6 +226,23 @@ bool AnyLane(typename L::Mask mask) {
     return MaskBits<L>(mask) != 0;
 }
 
+// Whether any of sixteen 32-bit words is not 0.
+template <typename L>
+bool AnyWord(Uint32Lanes16 words) {
+    if constexpr (L::kWidth == 8) {
+        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(words), reinterpret_cast<__m512i>(words)) != 0;
+    } else {
+        // Folded in halves; GCC keeps the halves in registers.
+        const Uint32Lanes8 eight = __builtin_shufflevector(words, words, 0, 1, 2, 3, 4, 5, 6, 7) |
+                                   __builtin_shufflevector(words, words, 8, 9, 10, 11, 12, 13, 14, 15);
+        const Uint32Lanes4 four = __builtin_shufflevector(eight, eight, 0, 1, 2, 3) |
+                                  __builtin_shufflevector(eight, eight, 4, 5, 6, 7);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &four, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    }
+}
+
 // Whether any 32-bit lane is not 0.
 template <typename L>
 bool AnyInt32Lane(typename L::Int32 lanes) {

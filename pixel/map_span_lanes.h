@@ -26,7 +26,7 @@ void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Map& 
     };
     std::int64_t first = 0;
     for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
-        if (AllTransparent(source + first)) {
+        if (AllTransparent<L>(source + first)) {
             std::memmove(output + first, source + first, sizeof(Pixel) * kTransparentStretch);
             continue;
         }

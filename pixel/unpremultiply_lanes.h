@@ -163,7 +163,7 @@ constexpr std::int64_t kTransparentStretch = 16;
 // Whether each of the kTransparentStretch pixels has an alpha of 0 (+0 or -0
 // for float), which the conversion always refuses. Only the stored bits are
 // tested, 64 bytes at a time; a stretch that fails is converted as usual.
-template <typename Pixel>
+template <typename L, typename Pixel>
 bool AllTransparent(const Pixel* pixels) {
     constexpr int kWordsPerPixel = sizeof(Pixel) / 4;
     constexpr std::uint32_t kAlphaBits = std::is_same_v<Pixel, PF_Pixel8>    ? 0xFF
@@ -177,9 +177,7 @@ bool AllTransparent(const Pixel* pixels) {
         std::memcpy(&words, reinterpret_cast<const char*>(pixels) + offset, sizeof words);
         alphas |= words & alpha_mask;
     }
-    std::uint64_t folded[8];
-    std::memcpy(folded, &alphas, sizeof folded);
-    return (folded[0] | folded[1] | folded[2] | folded[3] | folded[4] | folded[5] | folded[6] | folded[7]) == 0;
+    return !AnyWord<L>(alphas);
 }
 
 // visit(lanes, first) for each group of kWidth pixels of the span, from its
@@ -196,7 +194,7 @@ void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) 
     };
     std::int64_t first = 0;
     for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
-        if (AllTransparent(pixels + first)) continue;
+        if (AllTransparent<L>(pixels + first)) continue;
         for (std::int64_t group = first; group < first + kTransparentStretch; group += L::kWidth) visit_group(group);
     }
     for (; first + L::kWidth <= count; first += L::kWidth) visit_group(first);

@@ -47,15 +47,20 @@ template <typename L, typename Pixel>
         if (!zero_met) {
             const unsigned zeros = MaskBits<L>(lanes.usable & (luma == 0.0));
             if (zeros != 0) {
-                first_zero = luma[__builtin_ctz(zeros)];
+                double lumas[L::kWidth];
+                StoreLanes<L>(lumas, luma);
+                first_zero = lumas[__builtin_ctz(zeros)];
                 zero_met = true;
             }
         }
     });
+    double darkest_lanes[L::kWidth], brightest_lanes[L::kWidth];
+    StoreLanes<L>(darkest_lanes, darkest);
+    StoreLanes<L>(brightest_lanes, brightest);
     double row_darkest = kInfinity, row_brightest = -kInfinity;
     for (int i = 0; i < L::kWidth; ++i) {
-        if (darkest[i] < row_darkest) row_darkest = darkest[i];
-        if (brightest[i] > row_brightest) row_brightest = brightest[i];
+        if (darkest_lanes[i] < row_darkest) row_darkest = darkest_lanes[i];
+        if (brightest_lanes[i] > row_brightest) row_brightest = brightest_lanes[i];
     }
     if (row_darkest == 0.0) row_darkest = first_zero;
     if (row_brightest == 0.0) row_brightest = first_zero;
@@ -94,8 +99,13 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
     // Cells with several thresholds are rare: only where bins are far
     // narrower than the cells, in images of a very wide range.
     if (AnyInt32Lane<L>(crowded)) {
+        std::int32_t crowded_lanes[L::kWidth], cell_lanes[L::kWidth];
+        StoreLanes<L>(crowded_lanes, crowded);
+        StoreLanes<L>(cell_lanes, cells);
         for (int i = 0; i < L::kWidth; ++i) {
-            if (crowded[i]) terms.bin[i] = static_cast<std::int32_t>(LocateToneBin(locator, terms.luma[i], cells[i]));
+            if (crowded_lanes[i]) {
+                terms.bin[i] = static_cast<std::int32_t>(LocateToneBin(locator, terms.luma[i], cell_lanes[i]));
+            }
         }
     }
 }
