@@ -10,6 +10,8 @@
 //   L::Real    kWidth doubles
 //   L::Mask    a lane-wise comparison result; `mask ? a : b` selects per lane
 //   L::Int32   kWidth 32-bit integers
+// and, for reading and writing pixels, kWidth and 2 kWidth 32-bit words and
+// floats (Uint32, Uint32Pair, Float, FloatPair).
 //
 // Each instruction set's kernels are instantiated in a translation unit of
 // their own, compiled with that set's flags, which derives its lanes type in
@@ -24,8 +26,9 @@
 #include <cstdint>
 #include <cstring>
 
-// GCC's vector types; a vector wider than the instruction set's registers
-// is never used in a unit compiled for that set.
+// GCC's vector types. Where one is wider than the instruction set's
+// registers, GCC splits it; none is passed to or returned from a function
+// that is not inlined, where the split would change the calling convention.
 typedef double DoubleLanes2 __attribute__((vector_size(16)));
 typedef double DoubleLanes4 __attribute__((vector_size(32)));
 typedef double DoubleLanes8 __attribute__((vector_size(64)));
@@ -36,9 +39,6 @@ typedef std::uint32_t Uint32Lanes2 __attribute__((vector_size(8)));
 typedef std::uint32_t Uint32Lanes4 __attribute__((vector_size(16)));
 typedef std::uint32_t Uint32Lanes8 __attribute__((vector_size(32)));
 typedef std::uint32_t Uint32Lanes16 __attribute__((vector_size(64)));
-typedef std::int8_t Int8Lanes2 __attribute__((vector_size(2)));
-typedef std::int8_t Int8Lanes4 __attribute__((vector_size(4)));
-typedef std::int8_t Int8Lanes8 __attribute__((vector_size(8)));
 typedef float FloatLanes2 __attribute__((vector_size(8)));
 typedef float FloatLanes4 __attribute__((vector_size(16)));
 typedef float FloatLanes8 __attribute__((vector_size(32)));
@@ -56,7 +56,7 @@ struct LaneTypes<1> {
 };
 
 template <int kLanes, typename RealVector, typename Int32Vector, typename Uint32Vector, typename Uint32PairVector,
-          typename FloatVector, typename FloatPairVector, typename Int8Vector>
+          typename FloatVector, typename FloatPairVector>
 struct VectorLaneTypes {
     static constexpr int kWidth = kLanes;
     using Real = RealVector;
@@ -67,21 +67,15 @@ struct VectorLaneTypes {
     using Uint32Pair = Uint32PairVector;
     using Float = FloatVector;
     using FloatPair = FloatPairVector;
-    using Int8 = Int8Vector;
 };
 
 template <>
-struct LaneTypes<2>
-    : VectorLaneTypes<2, DoubleLanes2, Int32Lanes2, Uint32Lanes2, Uint32Lanes4, FloatLanes2, FloatLanes4, Int8Lanes2> {
-};
+struct LaneTypes<2> : VectorLaneTypes<2, DoubleLanes2, Int32Lanes2, Uint32Lanes2, Uint32Lanes4, FloatLanes2, FloatLanes4> {};
 template <>
-struct LaneTypes<4>
-    : VectorLaneTypes<4, DoubleLanes4, Int32Lanes4, Uint32Lanes4, Uint32Lanes8, FloatLanes4, FloatLanes8, Int8Lanes4> {
-};
+struct LaneTypes<4> : VectorLaneTypes<4, DoubleLanes4, Int32Lanes4, Uint32Lanes4, Uint32Lanes8, FloatLanes4, FloatLanes8> {};
 template <>
 struct LaneTypes<8>
-    : VectorLaneTypes<8, DoubleLanes8, Int32Lanes8, Uint32Lanes8, Uint32Lanes16, FloatLanes8, FloatLanes16,
-                      Int8Lanes8> {};
+    : VectorLaneTypes<8, DoubleLanes8, Int32Lanes8, Uint32Lanes8, Uint32Lanes16, FloatLanes8, FloatLanes16> {};
 
 // A straight colour in each lane.
 template <typename L>
@@ -99,14 +93,6 @@ typename L::Real Splat(double value) {
         for (int i = 0; i < L::kWidth; ++i) lanes[i] = value;
         return lanes;
     }
-}
-
-// kWidth consecutive doubles, at any alignment.
-template <typename L>
-typename L::Real LoadLanes(const double* values) {
-    typename L::Real lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
 }
 
 template <typename L>
@@ -260,25 +246,6 @@ bool AnyInt32Lane(typename L::Int32 lanes) {
 template <typename L>
 bool AllLanes(typename L::Mask mask) {
     return MaskBits<L>(mask) == (1u << L::kWidth) - 1;
-}
-
-// The mask as one byte per lane, 1 where set.
-template <typename L>
-void StoreMaskBytes(std::uint8_t* bytes, typename L::Mask mask) {
-    if constexpr (L::kWidth == 1) {
-        *bytes = mask;
-    } else {
-        const typename L::Int8 lanes = __builtin_convertvector(mask, typename L::Int8) & 1;
-        std::memcpy(bytes, &lanes, sizeof lanes);
-    }
-}
-
-// A mask from kWidth bytes, set where a byte is not 0, as 32-bit lanes.
-template <typename L>
-typename L::Int32 LoadMaskBytes(const std::uint8_t* bytes) {
-    typename L::Int8 lanes;
-    std::memcpy(&lanes, bytes, sizeof lanes);
-    return __builtin_convertvector(lanes, typename L::Int32) != 0;
 }
 
 // In each lane, the 32-bit word `byte_offset` bytes after `base`, at any

@@ -24,13 +24,14 @@ struct UnpremultipliedLanes {
 
 namespace unpremultiply_lanes_detail {
 
-// n / 255.0 for each byte n, without dividing. n / 255 is N * 2^-64 *
-// (1 + 2^-64 + 2^-128 + ...) with N = n * 0x0101010101010101. n times each
-// half of that constant, 0x1.010101p-8 and 0x1.010101p-40, is exact, so their
-// sum is N * 2^-64 rounded once. N is an integer and n / 255 exceeds N * 2^-64
-// by less than 2^-64, less than one unit of N, so the two round alike unless
-// N lies exactly halfway between two doubles; for no byte does it (the tests
-// check all 256 against the division).
+// n / 255.0 for each byte n, without dividing. With N = n * 0x0101010101010101,
+// n / 255 is N * 2^-64 * (1 + 2^-64 + 2^-128 + ...), which lies between
+// N * 2^-64 and (N + 1) * 2^-64. n times each half of that constant,
+// 0x1.010101p-8 and 0x1.010101p-40, is exact, so their sum is N * 2^-64 rounded
+// once. For n >= 1, N >= 2^56 and neighbouring doubles there lie at least
+// 16 * 2^-64 apart, so N * 2^-64 and n / 255 round alike unless N * 2^-64 lies
+// exactly halfway between two doubles; for no byte does it (the tests check
+// all 256 against the division).
 template <typename L>
 typename L::Real QuotientsOf255(typename L::Int32 bytes) {
     const typename L::Real n = ToReal<L>(bytes);
