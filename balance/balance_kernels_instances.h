@@ -34,11 +34,16 @@ template <typename L, typename Pixel>
     stats = running;
 }
 
+// The transfer is copied first: the output's bytes could alias it, and would
+// make every use of it a fresh load.
 template <typename L, typename Pixel>
-[[gnu::flatten]] void MapRow(const BalanceTransfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
-            double amount) {
+[[gnu::flatten]] void MapRow(const BalanceTransfer& transfer, const Pixel* source, Pixel* output,
+                             std::int64_t count, double amount) {
+    const BalanceTransfer local_transfer = transfer;
     MapSpan<L>(source, output, count,
-               [&transfer](const ColorLanes<L>& color) { return ApplyBalanceTransferLanes<L>(transfer, color); },
+               [&local_transfer](const ColorLanes<L>& color) {
+                   return ApplyBalanceTransferLanes<L>(local_transfer, color);
+               },
                amount);
 }
 

@@ -68,9 +68,7 @@ template <typename L, typename Pixel>
     if (row_brightest > extremes.brightest) extremes.brightest = row_brightest;
 }
 
-// What one group adds to the bins, lane by lane, waiting to be added. A
-// pixel that is not near neutral adds -0.0 to the chroma sums: the one value
-// whose addition changes no double, -0.0 and NaN included.
+// What one group adds to the bins, lane by lane, waiting to be added.
 template <typename L>
 struct BinTerms {
     unsigned usable;  // one bit per lane
@@ -88,11 +86,10 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
     StoreLanes<L>(terms.luma, luma);
     StoreLanes<L>(terms.alpha, lanes.weight);
     StoreLanes<L>(terms.weighted_luma, lanes.weight * luma);
-    const typename L::Real nothing = Splat<L>(-0.0);
-    StoreLanes<L>(terms.chroma_weight, chroma.near_neutral ? chroma.weight : nothing);
-    StoreLanes<L>(terms.cast[0], chroma.near_neutral ? chroma.cast[0] : nothing);
-    StoreLanes<L>(terms.cast[1], chroma.near_neutral ? chroma.cast[1] : nothing);
-    StoreLanes<L>(terms.cast[2], chroma.near_neutral ? chroma.cast[2] : nothing);
+    StoreLanes<L>(terms.chroma_weight, chroma.weight);
+    StoreLanes<L>(terms.cast[0], chroma.cast[0]);
+    StoreLanes<L>(terms.cast[1], chroma.cast[1]);
+    StoreLanes<L>(terms.cast[2], chroma.cast[2]);
     const typename L::Int32 cells = ToneLocatorCells<L>(luma, locator.cell_origin, locator.cell_scale);
     typename L::Int32 crowded;
     StoreLanes<L>(terms.bin, LocateToneBins<L>(locator, luma, cells, crowded));
@@ -111,7 +108,8 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
 }
 
 // Pixel by pixel, in order: each sum grows as the rules have it grow. A
-// bin's six sums are added to side by side, each on its own.
+// bin's six sums are added to side by side, each on its own; a pixel that
+// adds no chroma adds -0.0 to the chroma sums (see NeutralChromaLanes).
 template <typename L>
 void AddToBins(const BinTerms<L>& terms, ToneHistogram& histogram, double& total) {
     static_assert(sizeof(ToneBin) == 6 * sizeof(double), "the sums lie side by side");

@@ -22,7 +22,10 @@ typename L::Real ToneLuma(const ColorLanes<L>& color) {
 
 template <typename L>
 struct NeutralChromaLanes {
-    typename L::Mask near_neutral;  // the pixel adds chroma; elsewhere the rest is 0
+    // A pixel that is not near neutral adds no chroma; its weight and casts
+    // are -0.0, the one value whose addition changes no double (-0.0 and NaN
+    // included), so that they can be added as if it did.
+    typename L::Mask near_neutral;
     typename L::Real weight;
     typename L::Real cast[3];
 };
@@ -40,16 +43,16 @@ NeutralChromaLanes<L> NeutralChroma(const ColorLanes<L>& color, typename L::Real
 
     NeutralChromaLanes<L> chroma;
     chroma.near_neutral = Not<L>((darkest < 0.0) | (luma <= kMinChromaLuma) | (brightest <= kMinChromaLuma));
-    // A lane that adds no chroma divides by 1 instead, and its results are 0.
-    const Real one = Splat<L>(1.0), zero = Splat<L>(0.0);
+    // A lane that adds no chroma divides by 1 instead, so that none divides by 0.
+    const Real one = Splat<L>(1.0), nothing = Splat<L>(-0.0);
     const Real saturation = (brightest - darkest) / (chroma.near_neutral ? brightest : one);
     Real falloff = 1.0 - saturation / kNeutralSaturationLimit;
-    falloff = Not<L>(falloff > 0.0) ? zero : falloff;
+    falloff = Not<L>(falloff > 0.0) ? Splat<L>(0.0) : falloff;
     const Real weight = (falloff * alpha) * falloff;
-    chroma.weight = chroma.near_neutral ? weight : zero;
+    chroma.weight = chroma.near_neutral ? weight : nothing;
     const Real safe_luma = chroma.near_neutral ? luma : one;
-    chroma.cast[0] = chroma.near_neutral ? (color.red / safe_luma - 1.0) * weight : zero;
-    chroma.cast[1] = chroma.near_neutral ? (color.green / safe_luma - 1.0) * weight : zero;
-    chroma.cast[2] = chroma.near_neutral ? (color.blue / safe_luma - 1.0) * weight : zero;
+    chroma.cast[0] = chroma.near_neutral ? (color.red / safe_luma - 1.0) * weight : nothing;
+    chroma.cast[1] = chroma.near_neutral ? (color.green / safe_luma - 1.0) * weight : nothing;
+    chroma.cast[2] = chroma.near_neutral ? (color.blue / safe_luma - 1.0) * weight : nothing;
     return chroma;
 }
