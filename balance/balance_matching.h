@@ -1,10 +1,12 @@
 // The colour-balance algorithm in the shape the common render loop expects.
 #pragma once
 
+#include "balance/balance_kernels.h"
 #include "balance/balance_transfer.h"
 #include "balance/channel_stats.h"
 #include "host/host_api.h"
-#include "pixel/straight_color.h"
+#include "pixel/instruction_set.h"
+#include "pixel/render_loop.h"
 
 struct BalanceMatching {
     using Statistics = ChannelStats;
@@ -15,8 +17,9 @@ struct BalanceMatching {
 
     // One pass per image.
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats) {
-        return GatherChannelStats<Pixel>(in_data, image, stats);
+    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats,
+                         InstructionSet instruction_set) {
+        return GatherChannelStats<Pixel>(in_data, image, stats, instruction_set);
     }
 
     static double TotalWeight(const ChannelStats& stats) { return stats.total_weight; }
@@ -26,7 +29,8 @@ struct BalanceMatching {
         transfer = BuildBalanceTransfer(source, reference);
     }
 
-    static void Map(const BalanceTransfer& transfer, const StraightColor& color, StraightColor& mapped) {
-        mapped = ApplyBalanceTransfer(transfer, color);
+    template <typename Pixel>
+    static MapSpanFn<Pixel, BalanceTransfer> MapSpan(InstructionSet instruction_set) {
+        return BalanceKernelsFor<Pixel>(instruction_set).map;
     }
 };

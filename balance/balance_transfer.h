@@ -3,6 +3,7 @@
 #pragma once
 
 #include "balance/channel_stats.h"
+#include "pixel/lanes.h"
 #include "pixel/straight_color.h"
 
 // Each channel c maps to (c - source_mean) * gain + reference_mean. The
@@ -26,12 +27,20 @@ constexpr double kMaxBalanceGain = 16.0;
 // at most kMaxBalanceGain.
 BalanceTransfer BuildBalanceTransfer(const ChannelStats& source, const ChannelStats& reference);
 
-// Unclamped and untested for finiteness; the render loop blends, premultiplies
-// and stores the result. Inline because it runs for every usable pixel.
-inline StraightColor ApplyBalanceTransfer(const BalanceTransfer& transfer, const StraightColor& color) {
-    return StraightColor{
+// The colour mapping of kWidth colours at once, each channel subtraction,
+// multiplication, addition. Unclamped and untested for finiteness; the render
+// loop blends, premultiplies and stores the result.
+template <typename L>
+ColorLanes<L> ApplyBalanceTransferLanes(const BalanceTransfer& transfer, const ColorLanes<L>& color) {
+    return {
         (color.red - transfer.source_mean[0]) * transfer.gain[0] + transfer.reference_mean[0],
         (color.green - transfer.source_mean[1]) * transfer.gain[1] + transfer.reference_mean[1],
         (color.blue - transfer.source_mean[2]) * transfer.gain[2] + transfer.reference_mean[2],
     };
+}
+
+inline StraightColor ApplyBalanceTransfer(const BalanceTransfer& transfer, const StraightColor& color) {
+    const ColorLanes<LaneTypes<1>> mapped =
+        ApplyBalanceTransferLanes<LaneTypes<1>>(transfer, {color.red, color.green, color.blue});
+    return {mapped.red, mapped.green, mapped.blue};
 }

@@ -28,6 +28,24 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
+# Units of per-pixel kernels for a wider instruction set, chosen at run time
+# (pixel/instruction_set.h). The baseline flags above still hold for them;
+# these only add the wider registers. Never fused multiply-add: every lane
+# must round as the scalar code does.
+set(KERNEL_FLAGS_AVX2 -mavx2 -mno-fma)
+set(KERNEL_FLAGS_AVX512 -mavx512f -mavx512dq -mavx512bw -mavx512vl -mno-fma)
+if(WIN32)
+  # GCC cannot realign the stack for spilled 32- and 64-byte vectors on 64-bit
+  # Windows; have the assembler make every vector move an unaligned one.
+  list(APPEND KERNEL_FLAGS_AVX2 -Wa,-muse-unaligned-vector-move)
+  list(APPEND KERNEL_FLAGS_AVX512 -Wa,-muse-unaligned-vector-move)
+endif()
+
+# compile_kernels_for(AVX2|AVX512 source...)
+function(compile_kernels_for instruction_set)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${KERNEL_FLAGS_${instruction_set}}")
+endfunction()
+
 # Extra flags of a checking build (sanitizers), from the preset.
 set(EXTRA_CHECK_FLAGS "" CACHE STRING "Additional compile and link flags of a checking build")
 if(EXTRA_CHECK_FLAGS)

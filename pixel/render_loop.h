@@ -7,11 +7,13 @@
 //   using Transfer;                         built from two measurements
 //   static void Reset(Statistics&);
 //   template <typename Pixel>
-//   static PF_Err Gather(const PF_InData&, const PF_EffectWorld&, Statistics&);
+//   static PF_Err Gather(const PF_InData&, const PF_EffectWorld&, Statistics&, InstructionSet);
 //                                           all of its passes over one image
 //   static double TotalWeight(const Statistics&);
 //   static void BuildTransfer(const Statistics& source, const Statistics& reference, Transfer&);
-//   static void Map(const Transfer&, const StraightColor& in, StraightColor& out);
+//   template <typename Pixel>
+//   static MapSpanFn<Pixel, Transfer> MapSpan(InstructionSet);
+//                                           the pixel loop over a span while active
 #pragma once
 
 #include <cstdint>
@@ -19,10 +21,15 @@
 
 #include "host/host_api.h"
 #include "pixel/image_rows.h"
-#include "pixel/pixel_traits.h"
+#include "pixel/instruction_set.h"
 #include "pixel/row_loop.h"
-#include "pixel/straight_color.h"
-#include "pixel/unpremultiply.h"
+
+// The pixel loop over `count` pixels of a row while the transfer is active
+// (see map_span_lanes.h): every pixel copied, each usable one mapped,
+// blended, premultiplied again and stored.
+template <typename Pixel, typename Transfer>
+using MapSpanFn = void (*)(const Transfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
+                           double amount);
 
 namespace pixel_detail {
 
@@ -32,11 +39,6 @@ inline double ClampAmount(double amount) {
     if (amount > 1.0) return 1.0;
     if (amount < 0.0) return 0.0;
     return amount;
-}
-
-// The new colour blended with the old by the amount, premultiplied again.
-inline double BlendPremultiplied(double original, double mapped, double amount, double weight) {
-    return ((mapped - original) * amount + original) * weight;
 }
 
 // Transparent black is all bits zero in every record, +0.0f included.
@@ -63,31 +65,12 @@ inline SourceSpan SourceColumns(A_long output_width, A_long origin_x, A_long sou
     return {first, last};
 }
 
-template <typename Pixel, typename Algorithm>
-void MapSpan(const Pixel* source, Pixel* output, std::int64_t count,
-             const typename Algorithm::Transfer& transfer, double amount) {
-    using Traits = PixelTraits<Pixel>;
-    for (std::int64_t i = 0; i < count; ++i) {
-        // Read once: the copy and the conversion see the same pixel even if
-        // the host hands the same memory as source and output.
-        const Pixel pixel = source[i];
-        output[i] = pixel;
-        StraightColor color;
-        double weight;
-        if (!Unpremultiply(pixel, color, weight)) continue;
-        StraightColor mapped;
-        Algorithm::Map(transfer, color, mapped);
-        output[i].red = Traits::Store(BlendPremultiplied(color.red, mapped.red, amount, weight));
-        output[i].green = Traits::Store(BlendPremultiplied(color.green, mapped.green, amount, weight));
-        output[i].blue = Traits::Store(BlendPremultiplied(color.blue, mapped.blue, amount, weight));
-    }
-}
-
 }  // namespace pixel_detail
 
+// `instruction_set` picks the kernels; it must be supported by this processor.
 template <typename Pixel, typename Algorithm>
-PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source,
-                   const PF_EffectWorld* reference, PF_EffectWorld* output, double amount) {
+PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const PF_EffectWorld* reference,
+                   PF_EffectWorld* output, double amount, InstructionSet instruction_set) {
     using namespace pixel_detail;
     if (!HasPixels(*output)) return PF_Err_NONE;
 
@@ -98,10 +81,11 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source,
 
     const double clamped_amount = ClampAmount(amount);
     if (clamped_amount > 0.0 && reference != nullptr && reference->data != nullptr) {
-        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats)) {
+        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats, instruction_set)) {
             return err;
         }
-        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats)) {
+        if (const PF_Err err =
+                Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats, instruction_set)) {
             return err;
         }
     }
@@ -115,6 +99,8 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source,
     const A_long origin_y = in_data->output_origin_y;
     const std::int64_t width = output->width;
     const SourceSpan span = SourceColumns(output->width, origin_x, source->width);
+    const MapSpanFn<Pixel, typename Algorithm::Transfer> map_span =
+        Algorithm::template MapSpan<Pixel>(instruction_set);
 
     return ForEachRowPollingAbort(*in_data, output->height, [&](A_long y) {
         Pixel* const out_row = ImageRow<Pixel>(*output, y);
@@ -129,7 +115,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source,
         const std::int64_t count = span.last - span.first;
         FillTransparentBlack(out_row, span.first);
         if (active) {
-            MapSpan<Pixel, Algorithm>(shown, out_row + span.first, count, transfer, clamped_amount);
+            map_span(transfer, shown, out_row + span.first, count, clamped_amount);
         } else {
             std::memmove(out_row + span.first, shown, static_cast<std::size_t>(count) * sizeof(Pixel));
         }

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "host/host_api.h"
+#include "pixel/instruction_set.h"
 
 constexpr std::size_t kToneBinCount = 2048;
 
@@ -33,11 +34,14 @@ ToneHistogram& InitToneHistogram(ToneHistogram& histogram);
 
 // One pass over the whole image: the range pass when `range_pass` is true,
 // the bin pass otherwise. Returns 0 or the abort callback's code, unchanged.
-// Instantiated for PF_Pixel8, PF_Pixel16 and PF_PixelFloat.
+// The kernels are those of `instruction_set`, which the processor must
+// support; every set gives the same histogram. Instantiated for PF_Pixel8,
+// PF_Pixel16 and PF_PixelFloat.
 template <typename Pixel>
 PF_Err GatherToneStats(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                       bool range_pass);
+                       bool range_pass, InstructionSet instruction_set);
 
+// The same with the widest instruction set the processor supports.
 PF_Err GatherToneStats8(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
                         bool range_pass);
 PF_Err GatherToneStats16(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,

@@ -1,38 +1,46 @@
 // Tone matching as an algorithm of the common render loop: a tone histogram
-// per image (range pass, then bin pass), a profile pair as the transfer, and
-// TransferTone as the colour mapping.
+// per image (range pass, then bin pass), the tone map prepared from the two
+// profiles as the transfer, and TransferTone as the colour mapping.
 #pragma once
 
 #include "host/host_api.h"
-#include "pixel/straight_color.h"
+#include "pixel/instruction_set.h"
+#include "pixel/render_loop.h"
 #include "tone/tone_histogram.h"
+#include "tone/tone_kernels.h"
+#include "tone/tone_map.h"
 #include "tone/tone_profile.h"
 #include "tone/tone_transfer.h"
 
 struct ToneMatching {
     using Statistics = ToneHistogram;
-    using Transfer = ToneProfilePair;
+    using Transfer = ToneMap;
 
     static void Reset(ToneHistogram& histogram) { InitToneHistogram(histogram); }
 
     // The bin pass places pixels by the range, so the range pass comes first.
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram) {
-        if (const PF_Err err = GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/true)) {
+    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+                         InstructionSet instruction_set) {
+        if (const PF_Err err =
+                GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/true, instruction_set)) {
             return err;
         }
-        return GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/false);
+        return GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/false, instruction_set);
     }
 
     static double TotalWeight(const ToneHistogram& histogram) { return histogram.total_weight; }
 
-    static void BuildTransfer(const ToneHistogram& source, const ToneHistogram& reference,
-                              ToneProfilePair& profiles) {
+    // Both profiles, then what the pixel loop needs of them, once per frame.
+    static void BuildTransfer(const ToneHistogram& source, const ToneHistogram& reference, ToneMap& map) {
+        ToneProfilePair profiles;
         BuildToneProfile(profiles.source, source);
         BuildToneProfile(profiles.reference, reference);
+        map = PrepareToneMap(profiles);
     }
 
-    static void Map(const ToneProfilePair& profiles, const StraightColor& color, StraightColor& transferred) {
-        TransferTone(profiles, color, transferred);
+    template <typename Pixel>
+    static MapSpanFn<Pixel, ToneMap> MapSpan(InstructionSet instruction_set) {
+        return ToneKernelsFor<Pixel>(instruction_set).map;
     }
 };

@@ -1,6 +1,11 @@
 #include "tone/tone_profile.h"
 
+#include "tone/tone_band_lookup.h"
+
 namespace {
+
+// One luma at a time, for the single-luma entry point.
+struct OneLuma : LaneTypes<1> {};
 
 // The anchors leave out the darkest and brightest 5 % of the weight, so that
 // a few stray pixels do not pull the tone map.
@@ -70,22 +75,24 @@ void AccumulateToneBand(const ToneHistogram& histogram, double lower_fraction, d
     }
 }
 
-void LookupToneBand(const ToneProfile& profile, double luma, double (&cast)[3], double& confidence) {
-    // The median itself belongs to the lower half.
-    const int lower = profile.anchor[1] >= luma ? 0 : 1;
-    const int upper = lower + 1;
-    const double span = profile.anchor[upper] - profile.anchor[lower];
-    double position = 0.5;
-    if (span > kMinToneAnchorSpan) {
-        position = (luma - profile.anchor[lower]) / span;
-        if (position > 1.0) {
-            position = 1.0;
-        } else if (position < 0.0) {
-            position = 0.0;
+ToneBandLookup PrepareToneBandLookup(const ToneProfile& profile) {
+    ToneBandLookup lookup;
+    lookup.median = profile.anchor[1];
+    for (int half = 0; half < 2; ++half) {
+        const int lower = half;
+        const int upper = half + 1;
+        lookup.low_anchor[half] = profile.anchor[lower];
+        lookup.span[half] = profile.anchor[upper] - profile.anchor[lower];
+        lookup.low_confidence[half] = profile.confidence[lower];
+        lookup.confidence_step[half] = profile.confidence[upper] - profile.confidence[lower];
+        for (int c = 0; c < 3; ++c) {
+            lookup.low_cast[half][c] = profile.cast[lower][c];
+            lookup.cast_step[half][c] = profile.cast[upper][c] - profile.cast[lower][c];
         }
     }
-    confidence = (profile.confidence[upper] - profile.confidence[lower]) * position + profile.confidence[lower];
-    for (int c = 0; c < 3; ++c) {
-        cast[c] = (profile.cast[upper][c] - profile.cast[lower][c]) * position + profile.cast[lower][c];
-    }
+    return lookup;
+}
+
+void LookupToneBand(const ToneProfile& profile, double luma, double (&cast)[3], double& confidence) {
+    LookupToneBandLanes<OneLuma>(PrepareToneBandLookup(profile), luma, cast, confidence);
 }

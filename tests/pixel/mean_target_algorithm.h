@@ -3,9 +3,16 @@
 // pixel either to itself or to the reference's mean colour.
 #pragma once
 
+#include <cstdint>
+
 #include "host/host_api.h"
+#include "pixel/instruction_set.h"
+#include "pixel/lanes.h"
+#include "pixel/map_span_lanes.h"
+#include "pixel/render_loop.h"
 #include "pixel/statistics_walk.h"
 #include "pixel/straight_color.h"
+#include "pixel/unpremultiply.h"
 
 enum class TestMapping { Identity, ReferenceMean };
 
@@ -14,20 +21,33 @@ struct MeanStatistics {
     double weighted_sum[3];
 };
 
+namespace mean_target_detail {
+// Baseline lanes, local to each unit that includes this header.
+namespace {
+struct Lanes : LaneTypes<2> {};
+}  // namespace
+}  // namespace mean_target_detail
+
 template <TestMapping kMapping>
 struct MeanTargetAlgorithm {
     using Statistics = MeanStatistics;
     using Transfer = StraightColor;
+    using Lanes = mean_target_detail::Lanes;
 
     static void Reset(Statistics& stats) { stats = {}; }
 
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats) {
-        return WalkUsablePixels<Pixel>(in_data, image, [&](const StraightColor& color, double weight) {
-            stats.total_weight += weight;
-            stats.weighted_sum[0] += weight * color.red;
-            stats.weighted_sum[1] += weight * color.green;
-            stats.weighted_sum[2] += weight * color.blue;
+    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats, InstructionSet) {
+        return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
+            for (A_long x = 0; x < width; ++x) {
+                StraightColor color;
+                double weight;
+                if (!Unpremultiply(row[x], color, weight)) continue;
+                stats.total_weight += weight;
+                stats.weighted_sum[0] += weight * color.red;
+                stats.weighted_sum[1] += weight * color.green;
+                stats.weighted_sum[2] += weight * color.blue;
+            }
         });
     }
 
@@ -42,7 +62,23 @@ struct MeanTargetAlgorithm {
         }
     }
 
-    static void Map(const Transfer& transfer, const StraightColor& color, StraightColor& mapped) {
-        mapped = kMapping == TestMapping::Identity ? color : transfer;
+    template <typename Pixel>
+    static void MapRow(const Transfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
+                       double amount) {
+        ::MapSpan<Lanes>(source, output, count,
+                         [&transfer](const ColorLanes<Lanes>& color) {
+                             if constexpr (kMapping == TestMapping::Identity) {
+                                 return color;
+                             } else {
+                                 return ColorLanes<Lanes>{Splat<Lanes>(transfer.red), Splat<Lanes>(transfer.green),
+                                                          Splat<Lanes>(transfer.blue)};
+                             }
+                         },
+                         amount);
+    }
+
+    template <typename Pixel>
+    static MapSpanFn<Pixel, Transfer> MapSpan(InstructionSet) {
+        return &MapRow<Pixel>;
     }
 };

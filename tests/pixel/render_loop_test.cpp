@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pixel/instruction_set.h"
+#include "pixel/pixel_traits.h"
 #include "tests/pixel/mean_target_algorithm.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/test_image.h"
@@ -21,15 +23,15 @@ constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
 template <typename Pixel>
 PF_Err RenderIdentity(PF_InData in_data, const TestImage<Pixel>& source, const PF_EffectWorld* reference,
                       TestImage<Pixel>& output, double amount = 1.0) {
-    return RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::Identity>>(&in_data, source.world(), reference,
-                                                                         output.world(), amount);
+    return RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::Identity>>(
+        &in_data, source.world(), reference, output.world(), amount, WidestSupportedInstructionSet());
 }
 
 template <typename Pixel>
 PF_Err RenderToMean(PF_InData in_data, const TestImage<Pixel>& source, const TestImage<Pixel>& reference,
                     TestImage<Pixel>& output, double amount = 1.0) {
     return RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::ReferenceMean>>(
-        &in_data, source.world(), reference.world(), output.world(), amount);
+        &in_data, source.world(), reference.world(), output.world(), amount, WidestSupportedInstructionSet());
 }
 
 template <typename Pixel>

@@ -31,6 +31,17 @@ public:
         }
     }
 
+    // A copy owns copied pixels: its data points into its own storage, at the
+    // same place as the original's (or is null like it).
+    TestImage(const TestImage& other) : stride_(other.stride_), height_(other.height_), storage_(other.storage_),
+                                        world_(other.world_) {
+        if (other.world_.data != nullptr) {
+            const auto offset = static_cast<const Pixel*>(other.world_.data) - other.storage_.data();
+            world_.data = storage_.data() + offset;
+        }
+    }
+    TestImage& operator=(const TestImage&) = delete;
+
     Pixel& at(A_long x, A_long y) {
         return reinterpret_cast<Pixel*>(static_cast<char*>(world_.data) +
                                         std::int64_t{world_.rowbytes} * y)[x];
