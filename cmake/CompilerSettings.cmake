@@ -32,8 +32,15 @@ endif()
 # (pixel/instruction_set.h). The baseline flags above still hold for them;
 # these only add the wider registers. Never fused multiply-add: every lane
 # must round as the scalar code does.
-set(KERNEL_FLAGS_AVX2 -mavx2 -mno-fma)
-set(KERNEL_FLAGS_AVX512 -mavx512f -mavx512dq -mavx512bw -mavx512vl -mno-fma)
+set(KERNEL_FLAGS_AVX2 -mavx2)
+set(KERNEL_FLAGS_AVX512 -mavx512f -mavx512dq -mavx512bw -mavx512vl)
+# GCC also leaves the fused instructions out altogether. Clang counts them as
+# part of AVX-512, so there -ffp-contract=off alone keeps them out of the code
+# (the fuzz build is clang's).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KERNEL_FLAGS_AVX2 -mno-fma)
+  list(APPEND KERNEL_FLAGS_AVX512 -mno-fma)
+endif()
 if(WIN32)
   # GCC cannot realign the stack for spilled 32- and 64-byte vectors on 64-bit
   # Windows; have the assembler make every vector move an unaligned one.

@@ -214,7 +214,7 @@ bool AnyLane(typename L::Mask mask) {
 
 // Whether any of sixteen 32-bit words is not 0.
 template <typename L>
-bool AnyWord(Uint32Lanes16 words) {
+bool AnyWord(const Uint32Lanes16& words) {
     if constexpr (L::kWidth == 8) {
         return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(words), reinterpret_cast<__m512i>(words)) != 0;
     } else {
@@ -253,9 +253,9 @@ bool AllLanes(typename L::Mask mask) {
 template <typename L>
 typename L::Int32 GatherWords(const void* base, typename L::Int32 byte_offset) {
     if constexpr (L::kWidth == 2) {
-        typename L::Int32 words;
+        std::int32_t words[2];
         for (int i = 0; i < 2; ++i) std::memcpy(&words[i], static_cast<const char*>(base) + byte_offset[i], 4);
-        return words;
+        return typename L::Int32{words[0], words[1]};
     } else if constexpr (L::kWidth == 4) {
         // The masked forms, every lane enabled: they start from a defined register.
         const __m128i all = _mm_set1_epi32(-1);

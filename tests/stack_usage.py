@@ -13,10 +13,11 @@ import re
 import sys
 
 KIB = 1024
-# Tone matching keeps two 2,048-bin histograms (192 KiB) in its frame.
+# Tone matching keeps two 2,048-bin histograms (192 KiB) in its frame, and a
+# bin pass adds its bin locator (33 KiB).
 BUDGETS = {
-    'RenderToneMatch8': 208 * KIB, 'RenderToneMatch16': 208 * KIB, 'RenderToneMatchFloat': 208 * KIB,
-    'RenderBalanceMatch8': 4 * KIB, 'RenderBalanceMatch16': 4 * KIB, 'RenderBalanceMatchFloat': 4 * KIB,
+    'RenderToneMatch8': 240 * KIB, 'RenderToneMatch16': 240 * KIB, 'RenderToneMatchFloat': 240 * KIB,
+    'RenderBalanceMatch8': 8 * KIB, 'RenderBalanceMatch16': 8 * KIB, 'RenderBalanceMatchFloat': 8 * KIB,
 }
 NODE = re.compile(r'^node: \{ title: "([^"]*)" label: "(.*?)"(?: shape : \w+)? \}$')
 EDGE = re.compile(r'^edge: \{ sourcename: "([^"]*)" targetname: "([^"]*)"')

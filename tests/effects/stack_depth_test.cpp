@@ -26,10 +26,11 @@ constexpr bool kSanitized = false;
 #endif
 
 constexpr std::size_t kKiB = 1024;
-// Tone matching keeps two 2,048-bin histograms (192 KiB) in its frame; the
-// same budgets as tests/stack_usage.py.
-constexpr std::size_t kToneBudget = 208 * kKiB;
-constexpr std::size_t kBalanceBudget = 4 * kKiB;
+// Tone matching keeps two 2,048-bin histograms (192 KiB) in its frame, and a
+// bin pass adds its bin locator (33 KiB); the same budgets as
+// tests/stack_usage.py.
+constexpr std::size_t kToneBudget = 240 * kKiB;
+constexpr std::size_t kBalanceBudget = 8 * kKiB;
 
 #if defined(__linux__)
 template <typename Work>

@@ -259,7 +259,7 @@ RenderOutcome RunRender(const RenderCase<Pixel>& c, Render&& render) {
     outcome.result = render(&in_data, source, reference, output.world(), c.amount);
     outcome.abort_calls = probe.calls();
     outcome.output.resize(output.storage().size() * sizeof(Pixel));
-    std::memcpy(outcome.output.data(), output.storage().data(), outcome.output.size());
+    if (!outcome.output.empty()) std::memcpy(outcome.output.data(), output.storage().data(), outcome.output.size());
     return outcome;
 }
 

@@ -17,12 +17,13 @@ class TestImage {
 public:
     TestImage(A_long width, A_long height, RowOrder order = RowOrder::TopDown, A_long padding = 0)
         : stride_(width + padding), height_(height), storage_(static_cast<std::size_t>(stride_) * height) {
-        std::memset(storage_.data(), 0xA5, storage_.size() * sizeof(Pixel));
+        if (!storage_.empty()) std::memset(storage_.data(), 0xA5, storage_.size() * sizeof(Pixel));
         const A_long rowbytes = static_cast<A_long>(stride_ * sizeof(Pixel));
         world_.world_flags = 0;
         world_.width = width;
         world_.height = height;
-        if (order == RowOrder::TopDown) {
+        // An image without storage has no pixel data either way round.
+        if (order == RowOrder::TopDown || storage_.empty()) {
             world_.data = storage_.data();
             world_.rowbytes = rowbytes;
         } else {
