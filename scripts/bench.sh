@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh cmake ninja-build g++ libbenchmark-dev
+source scripts/dependencies.sh
+scripts/install-dependencies.sh "${BUILD_PACKAGES[@]}"
 
 cmake --preset native >/dev/null
 cmake --build --preset native --parallel "$(nproc)" --target render_bench

@@ -5,9 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh \
-  cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libmpfr-dev libopencv-dev \
-  pkg-config libopenimageio-dev g++-mingw-w64-x86-64
+source scripts/dependencies.sh
+scripts/install-dependencies.sh "${BUILD_PACKAGES[@]}"
 
 jobs=$(nproc)
 cmake --preset native

@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
-# python3-skimage ships the photographs the tool's tests render.
-scripts/install-dependencies.sh wine wine64 clang libclang-rt-14-dev python3-skimage
+source scripts/dependencies.sh
+scripts/install-dependencies.sh "${TEST_PACKAGES[@]}"
 
 # Every sanitizer report ends the program with an error (the builds also
 # pass -fno-sanitize-recover=all), which fails its test.
