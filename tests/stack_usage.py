@@ -21,6 +21,7 @@ BUDGETS = {
 }
 NODE = re.compile(r'^node: \{ title: "([^"]*)" label: "(.*?)"(?: shape : \w+)? \}$')
 EDGE = re.compile(r'^edge: \{ sourcename: "([^"]*)" targetname: "([^"]*)"')
+INDIRECT_CALL = '__indirect_call'
 FRAME = re.compile(r'\\n(\d+) bytes \(([a-z,]+)\)$')
 
 
@@ -28,7 +29,7 @@ def short_name(label):
     """The function's name without its return type and parameters, with short template arguments."""
     full = label.split('\\n')[0]
     if full == 'Indirect Call Placeholder':
-        return 'indirect calls (the host\'s abort callback)'
+        return 'indirect call (a kernel, or the host\'s abort callback)'
     head, depth, start = full.split('(')[0], 0, 0
     for i, c in enumerate(head):  # the last blank outside template brackets ends the return type
         depth += {'<': 1, '>': -1}.get(c, 0)
@@ -42,7 +43,7 @@ def short_name(label):
 
 
 def read_graphs(build_dir):
-    frames, names, calls = {}, {}, {}
+    frames, names, calls, kernels = {}, {}, {}, set()
     # Not following links: a wine prefix in the build folder links to /.
     files = [os.path.join(folder, name) for folder, _, names in os.walk(build_dir)
              for name in names if name.endswith('.ci')]
@@ -56,16 +57,19 @@ def read_graphs(build_dir):
                     frame = FRAME.search(label)
                     if frame:
                         frames[title] = (int(frame.group(1)), frame.group(2))
+                        # The kernel units' functions are reached through tables.
+                        if '_kernels_' in os.path.basename(path):
+                            kernels.add(title)
                     continue
                 edge = EDGE.match(line)
                 if edge:
                     calls.setdefault(edge.group(1), set()).add(edge.group(2))
-    return files, frames, names, calls
+    return files, frames, names, calls, kernels
 
 
 def main():
     build_dir = sys.argv[1]
-    files, frames, names, calls = read_graphs(build_dir)
+    files, frames, names, calls, kernels = read_graphs(build_dir)
     if not files:
         sys.exit(f'no call graphs (.ci files) under {build_dir}')
     # A function of one file's own (local, or an inline copy) carries the
@@ -82,6 +86,11 @@ def main():
     problems = []
 
     def depth(title, active=()):
+        # An indirect call may reach any function of a kernel unit: count the deepest.
+        if title == INDIRECT_CALL:
+            best = max((depth(kernel, active) for kernel in sorted(kernels)), key=lambda d: d[0], default=(0, []))
+            outside.add(names.get(title, title))
+            return best[0], [(names.get(title, title), 0)] + best[1]
         title = resolve(title)
         if title in active:
             problems.append('recursion through ' + names.get(title, title))
