@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include "balance/balance_transfer.h"
 #include "balance/channel_stats.h"
 #include "host/host_api.h"
 #include "pixel/instruction_set.h"
+#include "pixel/kernel_set.h"
 
 template <typename Pixel>
 struct BalanceKernels {
@@ -20,11 +20,7 @@ struct BalanceKernels {
                 double amount);
 };
 
-struct BalanceKernelSet {
-    BalanceKernels<PF_Pixel8> pixel8;
-    BalanceKernels<PF_Pixel16> pixel16;
-    BalanceKernels<PF_PixelFloat> pixel_float;
-};
+using BalanceKernelSet = KernelSet<BalanceKernels>;
 
 // One set per instruction set, each defined in a unit built for it.
 extern const BalanceKernelSet kBalanceKernelsSse2;
@@ -34,14 +30,5 @@ extern const BalanceKernelSet kBalanceKernelsAvx512;
 // `set` must be supported by this processor.
 template <typename Pixel>
 const BalanceKernels<Pixel>& BalanceKernelsFor(InstructionSet set) {
-    const BalanceKernelSet& kernels = set == InstructionSet::kAvx512 ? kBalanceKernelsAvx512
-                                      : set == InstructionSet::kAvx2 ? kBalanceKernelsAvx2
-                                                                     : kBalanceKernelsSse2;
-    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
-        return kernels.pixel8;
-    } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
-        return kernels.pixel16;
-    } else {
-        return kernels.pixel_float;
-    }
+    return KernelSetFor(set, kBalanceKernelsSse2, kBalanceKernelsAvx2, kBalanceKernelsAvx512).template For<Pixel>();
 }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include "host/host_api.h"
 #include "pixel/instruction_set.h"
+#include "pixel/kernel_set.h"
 #include "tone/luma_extremes.h"
 #include "tone/tone_bin_locator.h"
 #include "tone/tone_histogram.h"
@@ -24,11 +24,7 @@ struct ToneKernels {
     void (*map)(const ToneMap& map, const Pixel* source, Pixel* output, std::int64_t count, double amount);
 };
 
-struct ToneKernelSet {
-    ToneKernels<PF_Pixel8> pixel8;
-    ToneKernels<PF_Pixel16> pixel16;
-    ToneKernels<PF_PixelFloat> pixel_float;
-};
+using ToneKernelSet = KernelSet<ToneKernels>;
 
 // One set per instruction set, each defined in a unit built for it.
 extern const ToneKernelSet kToneKernelsSse2;
@@ -38,14 +34,5 @@ extern const ToneKernelSet kToneKernelsAvx512;
 // `set` must be supported by this processor.
 template <typename Pixel>
 const ToneKernels<Pixel>& ToneKernelsFor(InstructionSet set) {
-    const ToneKernelSet& kernels = set == InstructionSet::kAvx512 ? kToneKernelsAvx512
-                                   : set == InstructionSet::kAvx2 ? kToneKernelsAvx2
-                                                                  : kToneKernelsSse2;
-    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
-        return kernels.pixel8;
-    } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
-        return kernels.pixel16;
-    } else {
-        return kernels.pixel_float;
-    }
+    return KernelSetFor(set, kToneKernelsSse2, kToneKernelsAvx2, kToneKernelsAvx512).template For<Pixel>();
 }

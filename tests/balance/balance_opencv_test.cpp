@@ -13,26 +13,17 @@
 #include "pixel/depth_render_fn.h"
 #include "pixel/pixel_traits.h"
 #include "tests/support/abort_probe.h"
+#include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"
 
 namespace {
 
 template <typename Pixel>
+constexpr DepthRenderFn kRender =
+    RoutineForDepth<Pixel>(RenderBalanceMatch8, RenderBalanceMatch16, RenderBalanceMatchFloat);
+
+template <typename Pixel>
 constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
-
-template <typename Pixel>
-constexpr DepthRenderFn kRender = nullptr;
-template <>
-constexpr DepthRenderFn kRender<PF_Pixel8> = &RenderBalanceMatch8;
-template <>
-constexpr DepthRenderFn kRender<PF_Pixel16> = &RenderBalanceMatch16;
-template <>
-constexpr DepthRenderFn kRender<PF_PixelFloat> = &RenderBalanceMatchFloat;
-
-template <typename Pixel>
-double ColourChannel(const Pixel& pixel, int channel) {
-    return channel == 0 ? pixel.red : channel == 1 ? pixel.green : pixel.blue;
-}
 
 // Straight values lo..hi per channel, drawn from a fixed generator; every
 // seventh pixel transparent.

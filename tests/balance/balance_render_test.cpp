@@ -11,10 +11,15 @@
 #include "pixel/pixel_traits.h"
 #include "pixel/unpremultiply.h"
 #include "tests/support/abort_probe.h"
+#include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"
 #include "tests/support/unreadable_memory.h"
 
 namespace {
+
+template <typename Pixel>
+constexpr DepthRenderFn kRender =
+    RoutineForDepth<Pixel>(RenderBalanceMatch8, RenderBalanceMatch16, RenderBalanceMatchFloat);
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -22,23 +27,9 @@ template <typename Pixel>
 constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
 
 template <typename Pixel>
-constexpr DepthRenderFn kRender = nullptr;
-template <>
-constexpr DepthRenderFn kRender<PF_Pixel8> = &RenderBalanceMatch8;
-template <>
-constexpr DepthRenderFn kRender<PF_Pixel16> = &RenderBalanceMatch16;
-template <>
-constexpr DepthRenderFn kRender<PF_PixelFloat> = &RenderBalanceMatchFloat;
-
-template <typename Pixel>
 PF_Err Render(PF_InData in_data, const PF_EffectWorld* source, const PF_EffectWorld* reference,
               TestImage<Pixel>& output, double amount) {
     return kRender<Pixel>(&in_data, source, reference, output.world(), amount);
-}
-
-template <typename Pixel>
-double ColourChannel(const Pixel& pixel, int channel) {
-    return channel == 0 ? pixel.red : channel == 1 ? pixel.green : pixel.blue;
 }
 
 double StraightChannel(const StraightColor& color, int channel) {
@@ -93,22 +84,6 @@ TestImage<Pixel> MakeImage(Content content, A_long width, A_long height) {
             break;
     }
     return image;
-}
-
-// Output pixel (x, y) must show source pixel (x - ox, y - oy), or transparent black.
-template <typename Pixel>
-void ExpectPlacedCopy(const TestImage<Pixel>& source, const TestImage<Pixel>& output, A_long ox, A_long oy) {
-    const PF_EffectWorld& s = *source.world();
-    const PF_EffectWorld& o = *output.world();
-    for (A_long y = 0; y < o.height; ++y) {
-        for (A_long x = 0; x < o.width; ++x) {
-            const A_long sx = x - ox, sy = y - oy;
-            const bool inside = s.data != nullptr && sx >= 0 && sx < s.width && sy >= 0 && sy < s.height;
-            const Pixel want = inside ? source.at(sx, sy) : Pixel{};
-            ASSERT_TRUE(SameBits(output.at(x, y), want))
-                << "at (" << x << ", " << y << "): " << output.at(x, y) << " want " << want;
-        }
-    }
 }
 
 // A new colour v (0..1 scale, premultiplied) stored within half a

@@ -11,6 +11,7 @@
 #include "pixel/pixel_traits.h"
 #include "tests/pixel/mean_target_algorithm.h"
 #include "tests/support/abort_probe.h"
+#include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"
 
 namespace {
@@ -39,23 +40,6 @@ TestImage<Pixel> PatternImage(A_long width, A_long height, RowOrder order = RowO
     TestImage<Pixel> image(width, height, order);
     image.Fill(PatternPixel<Pixel>);
     return image;
-}
-
-// Output pixel (x, y) must show source pixel (x - ox, y - oy), or transparent black.
-template <typename Pixel>
-void ExpectPlacedCopy(const TestImage<Pixel>& source, const TestImage<Pixel>& output, A_long ox, A_long oy) {
-    const PF_EffectWorld& s = *source.world();
-    const PF_EffectWorld& o = *output.world();
-    for (A_long y = 0; y < o.height; ++y) {
-        for (A_long x = 0; x < o.width; ++x) {
-            // In 64 bits: the extreme origins would overflow A_long.
-            const std::int64_t sx = std::int64_t{x} - ox, sy = std::int64_t{y} - oy;
-            const bool inside = sx >= 0 && sx < s.width && sy >= 0 && sy < s.height;
-            const Pixel want = inside ? source.at(A_long(sx), A_long(sy)) : Pixel{};
-            ASSERT_TRUE(SameBits(output.at(x, y), want))
-                << "at (" << x << ", " << y << "): " << output.at(x, y) << " want " << want;
-        }
-    }
 }
 
 template <typename Pixel>

@@ -14,6 +14,7 @@
 #include "pixel/pixel_traits.h"
 #include "pixel/unpremultiply.h"
 #include "tests/support/abort_probe.h"
+#include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"
 
 namespace {
@@ -21,25 +22,10 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 template <typename Pixel>
-struct ToneRoutine;
-template <>
-struct ToneRoutine<PF_Pixel8> {
-    static constexpr DepthRenderFn kRender = &RenderToneMatch8;
-};
-template <>
-struct ToneRoutine<PF_Pixel16> {
-    static constexpr DepthRenderFn kRender = &RenderToneMatch16;
-};
-template <>
-struct ToneRoutine<PF_PixelFloat> {
-    static constexpr DepthRenderFn kRender = &RenderToneMatchFloat;
-};
-
-template <typename Pixel>
 PF_Err Render(AbortProbe& probe, const TestImage<Pixel>& source, const PF_EffectWorld* reference,
               TestImage<Pixel>& output, double amount = 1.0, A_long origin_x = 0, A_long origin_y = 0) {
     const PF_InData in_data = probe.InData(origin_x, origin_y);
-    return ToneRoutine<Pixel>::kRender(&in_data, source.world(), reference, output.world(), amount);
+    return RoutineForDepth<Pixel>(RenderToneMatch8, RenderToneMatch16, RenderToneMatchFloat)(&in_data, source.world(), reference, output.world(), amount);
 }
 
 // A straight colour at an alpha, premultiplied and stored as the host stores it.
@@ -138,22 +124,6 @@ MeasuredLook Measure(const TestImage<Pixel>& image) {
         }
     }
     return look;
-}
-
-// Output pixel (x, y) must show source pixel (x - ox, y - oy), or transparent black.
-template <typename Pixel>
-void ExpectPlacedCopy(const TestImage<Pixel>& source, const TestImage<Pixel>& output, A_long ox, A_long oy) {
-    const PF_EffectWorld& s = *source.world();
-    const PF_EffectWorld& o = *output.world();
-    for (A_long y = 0; y < o.height; ++y) {
-        for (A_long x = 0; x < o.width; ++x) {
-            const A_long sx = x - ox, sy = y - oy;
-            const bool inside = s.data != nullptr && sx >= 0 && sx < s.width && sy >= 0 && sy < s.height;
-            const Pixel want = inside ? source.at(sx, sy) : Pixel{};
-            ASSERT_TRUE(SameBits(output.at(x, y), want))
-                << "at (" << x << ", " << y << "): " << output.at(x, y) << " want " << want;
-        }
-    }
 }
 
 template <typename Pixel>
