@@ -4,24 +4,9 @@
 #include <cmath>
 
 #include "pixel/pixel_traits.h"
+#include "tests/support/synthetic_pixels.h"
 
 namespace {
-
-// splitmix64: the same noise on every build, mapped to [-1, 1).
-class Noise {
-public:
-    explicit Noise(std::uint64_t seed) : state_(seed) {}
-    double Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1p-52 - 1.0;
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 double Clamp01(double v) {
     return std::min(1.0, std::max(0.0, v));
@@ -35,25 +20,6 @@ double Matte(double u, double v) {
     const double dv = std::fabs(v - 0.5) * 2.0;
     const double distance = std::pow(std::pow(du, 6.0) + std::pow(dv, 6.0), 1.0 / 6.0);
     return Clamp01((1.008 - distance) / 0.068);
-}
-
-template <typename Pixel>
-Pixel Premultiplied(double alpha, double red, double green, double blue) {
-    using Traits = PixelTraits<Pixel>;
-    Pixel pixel;
-    if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-        pixel.alpha = static_cast<float>(alpha);
-        pixel.red = static_cast<float>(red * alpha);
-        pixel.green = static_cast<float>(green * alpha);
-        pixel.blue = static_cast<float>(blue * alpha);
-    } else {
-        pixel.alpha = Traits::Store(alpha);
-        const double unit_alpha = Traits::AlphaToUnit(pixel.alpha);
-        pixel.red = Traits::Store(red * unit_alpha);
-        pixel.green = Traits::Store(green * unit_alpha);
-        pixel.blue = Traits::Store(blue * unit_alpha);
-    }
-    return pixel;
 }
 
 }  // namespace
@@ -100,7 +66,7 @@ BenchFrame<Pixel> MakeFootageFrame(A_long width, A_long height, const FrameLook&
                 blue = 0.9 * luma + 0.1;
             }
             pixels[static_cast<std::size_t>(y) * width + x] =
-                Premultiplied<Pixel>(Matte(u, v), Clamp01(red), Clamp01(green), Clamp01(blue));
+                PremultipliedPixel<Pixel>(Matte(u, v), Clamp01(red), Clamp01(green), Clamp01(blue));
         }
     }
     return frame;
@@ -109,7 +75,7 @@ BenchFrame<Pixel> MakeFootageFrame(A_long width, A_long height, const FrameLook&
 template <typename Pixel>
 BenchFrame<Pixel> MakeTransparentFrame(A_long width, A_long height) {
     BenchFrame<Pixel> frame(width, height);
-    std::fill_n(frame.pixels(), frame.pixel_count(), Premultiplied<Pixel>(0.0, 0.3, 0.4, 0.5));
+    std::fill_n(frame.pixels(), frame.pixel_count(), PremultipliedPixel<Pixel>(0.0, 0.3, 0.4, 0.5));
     return frame;
 }
 

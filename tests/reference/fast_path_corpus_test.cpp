@@ -29,6 +29,7 @@
 #include "tests/reference/reference_balance.h"
 #include "tests/reference/reference_tone.h"
 #include "tests/support/abort_probe.h"
+#include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
 #include "tone/tone_histogram.h"
 #include "tone/tone_matching.h"
@@ -120,24 +121,12 @@ enum class Style { kFootage, kFlat, kSinglePixel, kTransparent, kEdges, kMixed }
 // matte with partly transparent and transparent parts.
 template <typename Pixel>
 Pixel FootagePixel(Random& random, A_long x, A_long y, double cast) {
-    using Traits = PixelTraits<Pixel>;
     const double luma = 0.05 + 0.8 * std::fmod(0.013 * x + 0.021 * y, 1.0);
     const double red = luma * (1 + cast + 0.03 * random.Uniform(-1, 1));
     const double green = luma * (1 + 0.03 * random.Uniform(-1, 1));
     const double blue = luma * (1 - cast + 0.03 * random.Uniform(-1, 1));
     const double alpha = random.Chance(0.8) ? 1.0 : random.Chance(0.5) ? random.Uniform(0, 1) : 0.0;
-    Pixel pixel;
-    if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-        pixel = {static_cast<float>(alpha), static_cast<float>(red * alpha), static_cast<float>(green * alpha),
-                 static_cast<float>(blue * alpha)};
-    } else {
-        pixel.alpha = Traits::Store(alpha);
-        const double unit = Traits::AlphaToUnit(pixel.alpha);
-        pixel.red = Traits::Store(red * unit);
-        pixel.green = Traits::Store(green * unit);
-        pixel.blue = Traits::Store(blue * unit);
-    }
-    return pixel;
+    return PremultipliedPixel<Pixel>(alpha, red, green, blue);
 }
 
 template <typename Pixel>

@@ -15,6 +15,7 @@
 #include "pixel/pixel_traits.h"
 #include "pixel/render_loop.h"
 #include "tests/support/abort_probe.h"
+#include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
 #include "tone/tone_matching.h"
 
@@ -35,25 +36,13 @@ std::uint64_t Digest(const void* data, std::size_t bytes) {
 // soft matte, and a few pixels on the edges of the rules.
 template <typename Pixel>
 TestImage<Pixel> Scene(A_long width, A_long height, int tint) {
-    using Traits = PixelTraits<Pixel>;
     TestImage<Pixel> image(width, height);
     image.Fill([&](A_long x, A_long y) {
         const std::uint32_t noise = static_cast<std::uint32_t>(x * 73856093u ^ y * 19349663u) % 97;
         const double luma = (64 + 3 * x + 2 * y + static_cast<int>(noise)) * 0x1p-10;
         const double alpha = x % 11 == 0 ? 0.5 : (y % 13 == 0 ? 0.0 : 1.0);
         const double red = luma + tint * 0x1p-7, green = luma, blue = luma - tint * 0x1p-7;
-        Pixel pixel;
-        if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-            pixel = {static_cast<float>(alpha), static_cast<float>(red * alpha), static_cast<float>(green * alpha),
-                     static_cast<float>(blue * alpha)};
-        } else {
-            pixel.alpha = Traits::Store(alpha);
-            const double unit = Traits::AlphaToUnit(pixel.alpha);
-            pixel.red = Traits::Store(red * unit);
-            pixel.green = Traits::Store(green * unit);
-            pixel.blue = Traits::Store(blue * unit);
-        }
-        return pixel;
+        return PremultipliedPixel<Pixel>(alpha, red, green, blue);
     });
     if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
         image.at(1, 1) = {2.0f, 3.0f, -0.25f, 0.5f};

@@ -15,6 +15,7 @@
 #include "pixel/unpremultiply.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/frame_checks.h"
+#include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
 
 namespace {
@@ -25,7 +26,8 @@ template <typename Pixel>
 PF_Err Render(AbortProbe& probe, const TestImage<Pixel>& source, const PF_EffectWorld* reference,
               TestImage<Pixel>& output, double amount = 1.0, A_long origin_x = 0, A_long origin_y = 0) {
     const PF_InData in_data = probe.InData(origin_x, origin_y);
-    return RoutineForDepth<Pixel>(RenderToneMatch8, RenderToneMatch16, RenderToneMatchFloat)(&in_data, source.world(), reference, output.world(), amount);
+    const DepthRenderFn render = RoutineForDepth<Pixel>(RenderToneMatch8, RenderToneMatch16, RenderToneMatchFloat);
+    return render(&in_data, source.world(), reference, output.world(), amount);
 }
 
 // A straight colour at an alpha, premultiplied and stored as the host stores it.
@@ -40,22 +42,6 @@ Pixel Stored(double alpha, double red, double green, double blue) {
     pixel.blue = Traits::Store(blue * unit_alpha);
     return pixel;
 }
-
-// Noise that is the same on every build: splitmix64, mapped to [-1, 1).
-class Noise {
-public:
-    explicit Noise(std::uint64_t seed) : state_(seed) {}
-    double Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1p-52 - 1.0;
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 // A photograph-like frame: a diagonal gradient of near-neutral colour with
 // a cast relative to luma and some noise, a small saturated red patch, a
