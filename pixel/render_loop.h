@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "pixel/floating_point_mode.h"
 #include "pixel/image_rows.h"
 #include "pixel/instruction_set.h"
 #include "pixel/row_loop.h"
@@ -73,6 +74,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
                    PF_EffectWorld* output, double amount, InstructionSet instruction_set) {
     using namespace pixel_detail;
     if (!HasPixels(*output)) return PF_Err_NONE;
+    const StandardFloatingPointMode standard_mode;
 
     typename Algorithm::Statistics source_stats;
     typename Algorithm::Statistics reference_stats;

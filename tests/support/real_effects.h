@@ -5,6 +5,7 @@
 
 #include "balance/balance_render.h"
 #include "shell/effect_descriptor.h"
+#include "tests/support/frame_checks.h"
 #include "tone/tone_render.h"
 
 inline constexpr EffectDescriptor kToneMatchEffect = {
@@ -17,13 +18,9 @@ inline constexpr EffectDescriptor kBalanceMatchEffect = {
 };
 
 template <typename Pixel>
-DepthRenderFn RoutineFor(const EffectDescriptor& effect);
-template <>
-inline DepthRenderFn RoutineFor<PF_Pixel8>(const EffectDescriptor& effect) { return effect.render_8bit; }
-template <>
-inline DepthRenderFn RoutineFor<PF_Pixel16>(const EffectDescriptor& effect) { return effect.render_16bit; }
-template <>
-inline DepthRenderFn RoutineFor<PF_PixelFloat>(const EffectDescriptor& effect) { return effect.render_float; }
+DepthRenderFn RoutineFor(const EffectDescriptor& effect) {
+    return RoutineForDepth<Pixel>(effect.render_8bit, effect.render_16bit, effect.render_float);
+}
 
 // The smart-render bit depth of each pixel record.
 template <typename Pixel>
