@@ -15,6 +15,7 @@
 #include "pixel/unpremultiply_lanes.h"
 #include "tone/luma_extremes.h"
 #include "tone/tone_bin_locator.h"
+#include "tone/tone_bin_terms.h"
 #include "tone/tone_histogram.h"
 #include "tone/tone_kernels.h"
 #include "tone/tone_luma.h"
@@ -68,28 +69,12 @@ template <typename L, typename Pixel>
     if (row_brightest > extremes.brightest) extremes.brightest = row_brightest;
 }
 
-// What one group adds to the bins, lane by lane, waiting to be added.
 template <typename L>
-struct BinTerms {
-    unsigned usable;  // one bit per lane
-    double luma[L::kWidth], alpha[L::kWidth], weighted_luma[L::kWidth], chroma_weight[L::kWidth];
-    double cast[3][L::kWidth];
-    std::int32_t bin[L::kWidth];
-};
-
-template <typename L>
-void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator& locator, BinTerms<L>& terms) {
+void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator& locator, ToneBinTerms<L>& terms) {
     const ColorLanes<L> color = ColorsOf<L>(lanes);
     const typename L::Real luma = ToneLuma<L>(color);
     const NeutralChromaLanes<L> chroma = NeutralChroma<L>(color, luma, lanes.weight);
-    terms.usable = MaskBits<L>(lanes.usable);
-    StoreLanes<L>(terms.luma, luma);
-    StoreLanes<L>(terms.alpha, lanes.weight);
-    StoreLanes<L>(terms.weighted_luma, lanes.weight * luma);
-    StoreLanes<L>(terms.chroma_weight, chroma.weight);
-    StoreLanes<L>(terms.cast[0], chroma.cast[0]);
-    StoreLanes<L>(terms.cast[1], chroma.cast[1]);
-    StoreLanes<L>(terms.cast[2], chroma.cast[2]);
+    StoreToneBinTerms<L>(lanes.weight, lanes.weight * luma, chroma.weight, chroma.cast, terms);
     const typename L::Int32 cells = ToneLocatorCells<L>(luma, locator.cell_origin, locator.cell_scale);
     typename L::Int32 crowded;
     StoreLanes<L>(terms.bin, LocateToneBins<L>(locator, luma, cells, crowded));
@@ -97,11 +82,13 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
     // narrower than the cells, in images of a very wide range.
     if (AnyInt32Lane<L>(crowded)) {
         std::int32_t crowded_lanes[L::kWidth], cell_lanes[L::kWidth];
+        double lumas[L::kWidth];
         StoreLanes<L>(crowded_lanes, crowded);
         StoreLanes<L>(cell_lanes, cells);
+        StoreLanes<L>(lumas, luma);
         for (int i = 0; i < L::kWidth; ++i) {
             if (crowded_lanes[i]) {
-                terms.bin[i] = static_cast<std::int32_t>(LocateToneBin(locator, terms.luma[i], cell_lanes[i]));
+                terms.bin[i] = static_cast<std::int32_t>(LocateToneBin(locator, lumas[i], cell_lanes[i]));
             }
         }
     }
@@ -110,21 +97,28 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
 // Pixel by pixel, in order: each sum grows as the rules have it grow. A
 // bin's six sums are added to side by side, each on its own; a pixel that
 // adds no chroma adds -0.0 to the chroma sums (see NeutralChromaLanes).
+// A refused lane, whose colour and weight are 0, adds +0.0 to the weights and
+// the luma sum and -0.0 to the chroma sums of whichever bin luma 0 falls in:
+// no bit changes, since a sum that starts at +0.0 and grows by additions
+// rounded to nearest is never -0.0. So every lane is added, unrolled, without
+// a test per lane.
 template <typename L>
-void AddToBins(const BinTerms<L>& terms, ToneHistogram& histogram, double& total) {
+void AddToBins(const ToneBinTerms<L>& terms, ToneHistogram& histogram, double& total) {
     static_assert(sizeof(ToneBin) == 6 * sizeof(double), "the sums lie side by side");
-    for (unsigned usable = terms.usable; usable != 0; usable &= usable - 1) {
-        const int i = __builtin_ctz(usable);
+#pragma GCC unroll 8
+    for (int i = 0; i < L::kWidth; ++i) {
         double* const sums = &histogram.bins[terms.bin[i]].weight;  // weight, luma, chroma, 3 casts
-        DoubleLanes4 head;
-        DoubleLanes2 tail;
+        DoubleLanes4 head, head_terms;
+        DoubleLanes2 tail, tail_terms;
         std::memcpy(&head, sums, sizeof head);
         std::memcpy(&tail, sums + 4, sizeof tail);
-        head += DoubleLanes4{terms.alpha[i], terms.weighted_luma[i], terms.chroma_weight[i], terms.cast[0][i]};
-        tail += DoubleLanes2{terms.cast[1][i], terms.cast[2][i]};
+        std::memcpy(&head_terms, terms.head[i], sizeof head_terms);
+        std::memcpy(&tail_terms, terms.tail[i], sizeof tail_terms);
+        head += head_terms;
+        tail += tail_terms;
         std::memcpy(sums, &head, sizeof head);
         std::memcpy(sums + 4, &tail, sizeof tail);
-        total += terms.alpha[i];
+        total += terms.head[i][0];
     }
 }
 
@@ -135,7 +129,7 @@ template <typename L, typename Pixel>
 [[gnu::flatten]] void BinsOfRow(const Pixel* row, A_long width, const ToneBinLocator& locator,
                                 ToneHistogram& histogram, double& total_weight) {
     double total = total_weight;
-    BinTerms<L> terms[2];
+    ToneBinTerms<L> terms[2];
     int pending = -1;  // the group whose terms wait to be added
     ForEachUsableGroup<L>(row, width, [&](const UnpremultipliedLanes<L>& lanes, std::int64_t) {
         const int next = pending == 0 ? 1 : 0;
