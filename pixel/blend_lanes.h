@@ -24,7 +24,7 @@ typename L::Real BlendPremultiplied(typename L::Real original, typename L::Real 
 // Clamped to 0..1 (NaN to 0), scaled, plus one half, truncated.
 template <typename L>
 typename L::Int32 QuantizeUnit(typename L::Real value, double full_scale) {
-    const typename L::Real clamped = value > 1.0 ? Splat<L>(1.0) : (value > 0.0 ? value : Splat<L>(0.0));
+    const typename L::Real clamped = IfLess<L>(Splat<L>(1.0), IfGreater<L>(value, Splat<L>(0.0)));
     return TruncateToInt32<L>(clamped * full_scale + 0.5);
 }
 

@@ -168,6 +168,50 @@ typename L::Float ToFloat(typename L::Real value) {
     }
 }
 
+// a > b ? a : b in each lane, and a < b ? a : b: the processor's maximum and
+// minimum are defined as exactly these selections, the second operand taken
+// whenever the comparison fails (NaN and equal zeros of either sign
+// included), so each is one instruction instead of a comparison and a blend.
+// (The zero-masked form, every lane enabled, as for the conversions.)
+template <typename L>
+typename L::Real IfGreater(typename L::Real a, typename L::Real b) {
+    if constexpr (L::kWidth == 1) {
+        return a > b ? a : b;
+    } else if constexpr (L::kWidth == 2) {
+        return reinterpret_cast<typename L::Real>(
+            _mm_max_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+    } else if constexpr (L::kWidth == 4) {
+        return reinterpret_cast<typename L::Real>(
+            _mm256_max_pd(reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b)));
+    } else {
+        return reinterpret_cast<typename L::Real>(
+            _mm512_maskz_max_pd(0xFF, reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b)));
+    }
+}
+
+template <typename L>
+typename L::Real IfLess(typename L::Real a, typename L::Real b) {
+    if constexpr (L::kWidth == 1) {
+        return a < b ? a : b;
+    } else if constexpr (L::kWidth == 2) {
+        return reinterpret_cast<typename L::Real>(
+            _mm_min_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+    } else if constexpr (L::kWidth == 4) {
+        return reinterpret_cast<typename L::Real>(
+            _mm256_min_pd(reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b)));
+    } else {
+        return reinterpret_cast<typename L::Real>(
+            _mm512_maskz_min_pd(0xFF, reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b)));
+    }
+}
+
+// Below low becomes low, above high becomes high, NaN stays NaN: what
+// value > high ? high : (value < low ? low : value) gives when low <= high.
+template <typename L>
+typename L::Real Clamp(typename L::Real value, double low, double high) {
+    return IfLess<L>(Splat<L>(high), IfGreater<L>(Splat<L>(low), value));
+}
+
 template <typename L>
 typename L::Mask Not(typename L::Mask mask) {
     if constexpr (L::kWidth == 1) {

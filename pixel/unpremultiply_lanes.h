@@ -87,7 +87,7 @@ template <typename L>
 UnpremultipliedLanes<L> Unpremultiply16(const IntegerChannelLanes<L>& stored) {
     UnpremultipliedLanes<L> out;
     const typename L::Real alpha = ToReal<L>(stored.alpha) * 0x1p-15;
-    out.weight = alpha > 1.0 ? Splat<L>(1.0) : alpha;
+    out.weight = IfLess<L>(Splat<L>(1.0), alpha);  // alpha > 1.0 ? 1.0 : alpha
     out.usable = alpha != 0.0;
     const typename L::Real red = ToReal<L>(stored.red), green = ToReal<L>(stored.green),
                            blue = ToReal<L>(stored.blue);
@@ -111,7 +111,7 @@ UnpremultipliedLanes<L> UnpremultiplyFloat(const FloatChannelLanes<L>& stored) {
     using Real = typename L::Real;
     UnpremultipliedLanes<L> out;
     Real alpha = ToReal<L>(stored.alpha);
-    alpha = alpha > 1.0 ? Splat<L>(1.0) : (alpha < 0.0 ? Splat<L>(0.0) : alpha);
+    alpha = Clamp<L>(alpha, 0.0, 1.0);
     out.weight = alpha;
     // A NaN alpha fails the comparison; after the clamp no alpha is infinite.
     out.usable = alpha > kMinUsableAlpha;

@@ -48,7 +48,7 @@ void LookupToneBandLanes(const ToneBandLookup& lookup, typename L::Real luma, ty
     // such a lane divides by 1 instead, and its quotient is not used.
     const typename L::Mask spanned = span > kMinToneAnchorSpan;
     Real position = (luma - OfHalf<L>(upper, lookup.low_anchor)) / (spanned ? span : Splat<L>(1.0));
-    position = position > 1.0 ? Splat<L>(1.0) : (position < 0.0 ? Splat<L>(0.0) : position);
+    position = Clamp<L>(position, 0.0, 1.0);
     position = spanned ? position : Splat<L>(0.5);
     confidence = OfHalf<L>(upper, lookup.confidence_step) * position + OfHalf<L>(upper, lookup.low_confidence);
     // Unrolled, so that the three casts stay in registers.

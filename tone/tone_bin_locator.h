@@ -43,8 +43,7 @@ template <typename L>
 typename L::Int32 ToneLocatorCells(typename L::Real luma, double cell_origin, double cell_scale) {
     const typename L::Real position = (luma - cell_origin) * cell_scale;
     constexpr double kLastCell = kToneLocatorCells - 1;
-    const typename L::Real clamped =
-        position > kLastCell ? Splat<L>(kLastCell) : (position > 0.0 ? position : Splat<L>(0.0));
+    const typename L::Real clamped = IfLess<L>(Splat<L>(kLastCell), IfGreater<L>(position, Splat<L>(0.0)));
     return TruncateToInt32<L>(clamped);
 }
 

@@ -47,7 +47,7 @@ NeutralChromaLanes<L> NeutralChroma(const ColorLanes<L>& color, typename L::Real
     const Real one = Splat<L>(1.0), nothing = Splat<L>(-0.0);
     const Real saturation = (brightest - darkest) / (chroma.near_neutral ? brightest : one);
     Real falloff = 1.0 - saturation / kNeutralSaturationLimit;
-    falloff = Not<L>(falloff > 0.0) ? Splat<L>(0.0) : falloff;
+    falloff = IfGreater<L>(falloff, Splat<L>(0.0));  // not above 0 becomes 0, NaN included
     const Real weight = (falloff * alpha) * falloff;
     chroma.weight = chroma.near_neutral ? weight : nothing;
     const Real safe_luma = chroma.near_neutral ? luma : one;

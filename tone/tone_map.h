@@ -30,11 +30,6 @@ ToneMap PrepareToneMap(const ToneProfilePair& profiles);
 namespace tone_map_detail {
 
 template <typename L>
-typename L::Real Limit(typename L::Real value, double low, double high) {
-    return value > high ? Splat<L>(high) : (value < low ? Splat<L>(low) : value);
-}
-
-template <typename L>
 typename L::Real TransferChannel(typename L::Real channel, typename L::Real luma, typename L::Real new_luma,
                                  typename L::Real chroma_scale, typename L::Real exchange,
                                  typename L::Real source_cast, typename L::Real reference_cast) {
@@ -67,7 +62,7 @@ ColorLanes<L> TransferToneLanes(const ToneMap& map, const ColorLanes<L>& color) 
     const Real exchange = source_confidence < reference_confidence ? source_confidence : reference_confidence;
 
     const Real chroma_scale =
-        Limit<L>((Abs<L>(new_luma) + kChromaScaleLumaOffset) / (Abs<L>(luma) + kChromaScaleLumaOffset),
+        Clamp<L>((Abs<L>(new_luma) + kChromaScaleLumaOffset) / (Abs<L>(luma) + kChromaScaleLumaOffset),
                  kMinChromaScale, kMaxChromaScale);
 
     return {TransferChannel<L>(color.red, luma, new_luma, chroma_scale, exchange, source_cast[0], reference_cast[0]),

@@ -19,7 +19,7 @@ ToneMap PrepareToneMap(const ToneProfilePair& profiles) {
         const double reference_span = map.reference.span[half];
         double slope = 1.0;
         if (source_span > kMinToneAnchorSpan) {
-            slope = tone_map_detail::Limit<OneColor>(reference_span / source_span, kMinToneSlope, kMaxToneSlope);
+            slope = Clamp<OneColor>(reference_span / source_span, kMinToneSlope, kMaxToneSlope);
         }
         map.slope[half] = slope;
     }
