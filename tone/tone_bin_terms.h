@@ -11,9 +11,11 @@
 
 #include "pixel/lanes.h"
 
+constexpr std::int32_t kToneBinBytes = 6 * sizeof(double);
+
 template <typename L>
 struct ToneBinTerms {
-    std::int32_t bin[L::kWidth];
+    std::int32_t bin_offset[L::kWidth];  // bytes from the first bin to the pixel's
     // Per pixel, what it adds to its bin's weight, luma_sum, chroma_weight
     // and cast_sum[0] (the head), and to cast_sum[1] and cast_sum[2] (the tail).
     double head[L::kWidth][4];

@@ -77,7 +77,8 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
     StoreToneBinTerms<L>(lanes.weight, lanes.weight * luma, chroma.weight, chroma.cast, terms);
     const typename L::Int32 cells = ToneLocatorCells<L>(luma, locator.cell_origin, locator.cell_scale);
     typename L::Int32 crowded;
-    StoreLanes<L>(terms.bin, LocateToneBins<L>(locator, luma, cells, crowded));
+    // As byte offsets into the bins, which a lane computes in one step for all.
+    StoreLanes<L>(terms.bin_offset, LocateToneBins<L>(locator, luma, cells, crowded) * kToneBinBytes);
     // Cells with several thresholds are rare: only where bins are far
     // narrower than the cells, in images of a very wide range.
     if (AnyInt32Lane<L>(crowded)) {
@@ -88,7 +89,8 @@ void ComputeBinTerms(const UnpremultipliedLanes<L>& lanes, const ToneBinLocator&
         StoreLanes<L>(lumas, luma);
         for (int i = 0; i < L::kWidth; ++i) {
             if (crowded_lanes[i]) {
-                terms.bin[i] = static_cast<std::int32_t>(LocateToneBin(locator, lumas[i], cell_lanes[i]));
+                terms.bin_offset[i] =
+                    static_cast<std::int32_t>(LocateToneBin(locator, lumas[i], cell_lanes[i])) * kToneBinBytes;
             }
         }
     }
@@ -107,7 +109,8 @@ void AddToBins(const ToneBinTerms<L>& terms, ToneHistogram& histogram, double& t
     static_assert(sizeof(ToneBin) == 6 * sizeof(double), "the sums lie side by side");
 #pragma GCC unroll 8
     for (int i = 0; i < L::kWidth; ++i) {
-        double* const sums = &histogram.bins[terms.bin[i]].weight;  // weight, luma, chroma, 3 casts
+        // weight, luma, chroma, 3 casts
+        double* const sums = reinterpret_cast<double*>(reinterpret_cast<char*>(histogram.bins) + terms.bin_offset[i]);
         DoubleLanes4 head, head_terms;
         DoubleLanes2 tail, tail_terms;
         std::memcpy(&head, sums, sizeof head);
