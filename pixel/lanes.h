@@ -221,12 +221,6 @@ typename L::Mask Not(typename L::Mask mask) {
     }
 }
 
-// The lanes where x is neither infinite nor NaN: x - x is 0 exactly there.
-template <typename L>
-typename L::Mask IsFinite(typename L::Real x) {
-    return x - x == 0.0;
-}
-
 // A mask of 64-bit lanes as a mask of 32-bit lanes, for selecting integers.
 template <typename L>
 typename L::Int32 ToInt32Mask(typename L::Mask mask) {

@@ -125,7 +125,14 @@ UnpremultipliedLanes<L> UnpremultiplyFloat(const FloatChannelLanes<L>& stored) {
     } else {
         DivideChannels(out, alpha, red, green, blue);
     }
-    out.usable = out.usable & IsFinite<L>(out.red) & IsFinite<L>(out.green) & IsFinite<L>(out.blue);
+    // Usable where the alpha passes and every channel is finite. x - x is
+    // +0.0 for a finite x and NaN otherwise, so `finiteness` is +0.0 when all
+    // three are finite and NaN when one is not; added to the alpha it leaves
+    // the alpha (or +0.0 for -0.0, which fails alike) or NaN, which fails. So
+    // one comparison decides, and the decision stays in one mask rather than
+    // several that the compiler would combine lane by lane.
+    const Real finiteness = ((out.red - out.red) + (out.green - out.green)) + (out.blue - out.blue);
+    out.usable = finiteness + alpha > kMinUsableAlpha;
     ZeroRefused(out);
     return out;
 }
