@@ -15,7 +15,8 @@ struct BalanceMatching {
     // All seven values to 0: the gathering pass only adds.
     static void Reset(ChannelStats& stats) { stats = ChannelStats{}; }
 
-    // One pass per image.
+    static constexpr int kPassesPerImage = 1;
+
     template <typename Pixel>
     static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats,
                          InstructionSet instruction_set) {

@@ -9,6 +9,7 @@
 //   template <typename Pixel>
 //   static PF_Err Gather(const PF_InData&, const PF_EffectWorld&, Statistics&, InstructionSet);
 //                                           all of its passes over one image
+//   static constexpr int kPassesPerImage;   how many walks Gather makes
 //   static double TotalWeight(const Statistics&);
 //   static void BuildTransfer(const Statistics& source, const Statistics& reference, Transfer&);
 //   template <typename Pixel>
@@ -24,6 +25,7 @@
 #include "pixel/image_rows.h"
 #include "pixel/instruction_set.h"
 #include "pixel/row_loop.h"
+#include "pixel/statistics_walk.h"
 
 // The pixel loop over `count` pixels of a row while the transfer is active
 // (see map_span_lanes.h): every pixel copied, each usable one mapped,
@@ -86,10 +88,13 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
         if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats, instruction_set)) {
             return err;
         }
-        if (const PF_Err err =
-                Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats, instruction_set)) {
-            return err;
-        }
+        // Without usable source pixels the transfer stays inactive whatever
+        // the reference holds: its passes still poll, but read nothing.
+        const PF_Err err =
+            Algorithm::TotalWeight(source_stats) > 0.0
+                ? Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats, instruction_set)
+                : PollLikeWalks(*in_data, *reference, Algorithm::kPassesPerImage);
+        if (err) return err;
     }
     const bool active = clamped_amount > 0.0 && Algorithm::TotalWeight(source_stats) > 0.0 &&
                         Algorithm::TotalWeight(reference_stats) > 0.0;

@@ -17,3 +17,14 @@ PF_Err WalkRows(const PF_InData& in_data, const PF_EffectWorld& image, VisitRow&
         visit_row(ImageRow<const Pixel>(image, y), image.width);
     });
 }
+
+// The polls of `passes` walks over the image and nothing else: for passes
+// whose measurement can no longer change the output. The host sees the same
+// calls to abort, and an error ends them where it would end the walks.
+inline PF_Err PollLikeWalks(const PF_InData& in_data, const PF_EffectWorld& image, int passes) {
+    if (image.data == nullptr) return PF_Err_NONE;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (const PF_Err err = ForEachRowPollingAbort(in_data, image.height, [](A_long) {})) return err;
+    }
+    return PF_Err_NONE;
+}

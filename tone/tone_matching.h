@@ -6,6 +6,7 @@
 #include "host/host_api.h"
 #include "pixel/instruction_set.h"
 #include "pixel/render_loop.h"
+#include "pixel/statistics_walk.h"
 #include "tone/tone_histogram.h"
 #include "tone/tone_kernels.h"
 #include "tone/tone_map.h"
@@ -18,7 +19,11 @@ struct ToneMatching {
 
     static void Reset(ToneHistogram& histogram) { InitToneHistogram(histogram); }
 
+    static constexpr int kPassesPerImage = 2;
+
     // The bin pass places pixels by the range, so the range pass comes first.
+    // A range pass that met no usable pixel leaves the range empty (+inf to
+    // -inf), and the bin pass could add nothing: it only polls.
     template <typename Pixel>
     static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
                          InstructionSet instruction_set) {
@@ -26,6 +31,7 @@ struct ToneMatching {
                 GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/true, instruction_set)) {
             return err;
         }
+        if (!(histogram.min_asinh_luma <= histogram.max_asinh_luma)) return PollLikeWalks(in_data, image, 1);
         return GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/false, instruction_set);
     }
 

@@ -36,6 +36,8 @@ struct MeanTargetAlgorithm {
 
     static void Reset(Statistics& stats) { stats = {}; }
 
+    static constexpr int kPassesPerImage = 1;
+
     template <typename Pixel>
     static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats, InstructionSet) {
         return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {

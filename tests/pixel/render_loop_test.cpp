@@ -13,6 +13,7 @@
 #include "tests/support/abort_probe.h"
 #include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"
+#include "tests/support/unreadable_memory.h"
 
 namespace {
 
@@ -178,6 +179,42 @@ TYPED_TEST(RenderLoop, NoUsableReferencePixelGivesThePlacedCopyAfterGathering) {
     ASSERT_EQ(RenderToMean(probe.InData(), source, reference, output), PF_Err_NONE);
     EXPECT_EQ(probe.calls(), 1 + 2 + 1) << "source pass, reference pass (rows 0 and 32), pixel loop";
     ExpectPlacedCopy(source, output, 0, 0);
+}
+
+// A source without usable pixels leaves the output the placed copy whatever
+// the reference holds, so the reference's pass polls as usual but never
+// reads it: here its memory faults on any read.
+TYPED_TEST(RenderLoop, NoUsableSourcePixelPollsTheReferencesRowsWithoutReadingThem) {
+    using Pixel = TypeParam;
+    TestImage<Pixel> source(4, 3);
+    source.Fill([](A_long x, A_long) { return MakePixel<Pixel>(0, x, x, x); });
+    UnreadableMemory unreadable(sizeof(Pixel) * 2 * 40);
+    ASSERT_NE(unreadable.data(), nullptr);
+    const TestImage<Pixel> readable = PatternImage<Pixel>(2, 40);
+    PF_EffectWorld reference = *readable.world();
+    reference.data = unreadable.data();
+    reference.rowbytes = static_cast<A_long>(sizeof(Pixel) * 2);
+
+    // Calls: source row 0, reference rows 0 and 32, output row 0.
+    for (int failing_call : {-1, 1, 2, 3}) {
+        SCOPED_TRACE(failing_call);
+        TestImage<Pixel> output(4, 3);
+        const auto before = output.storage();
+        AbortProbe probe;
+        if (failing_call >= 0) probe.FailFromCall(failing_call, 21);
+        const PF_InData in_data = probe.InData();
+        const PF_Err err = RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::ReferenceMean>>(
+            &in_data, source.world(), &reference, output.world(), 1.0, WidestSupportedInstructionSet());
+        if (failing_call < 0) {
+            EXPECT_EQ(err, PF_Err_NONE);
+            EXPECT_EQ(probe.calls(), 4);
+            ExpectPlacedCopy(source, output, 0, 0);
+        } else {
+            EXPECT_EQ(err, 21);
+            EXPECT_EQ(probe.calls(), failing_call + 1);
+            EXPECT_TRUE(SameBits(output.storage(), before));
+        }
+    }
 }
 
 TYPED_TEST(RenderLoop, BlendsByTheAmountAndKeepsAlphaAndUnusablePixels) {

@@ -252,6 +252,15 @@ RenderOutcome RunRender(const RenderCase<Pixel>& c, Render&& render) {
     return outcome;
 }
 
+// The render loop with the kernels of one instruction set.
+template <typename Pixel, typename Algorithm>
+RenderOutcome RunFastRender(const RenderCase<Pixel>& c, InstructionSet set) {
+    return RunRender(c, [set](const PF_InData* in_data, const PF_EffectWorld* source,
+                              const PF_EffectWorld* reference, PF_EffectWorld* output, double amount) {
+        return RenderFrame<Pixel, Algorithm>(in_data, source, reference, output, amount, set);
+    });
+}
+
 void ExpectSameOutcome(const RenderOutcome& fast, const RenderOutcome& plain) {
     EXPECT_EQ(fast.result, plain.result);
     EXPECT_EQ(fast.abort_calls, plain.abort_calls);
@@ -334,14 +343,7 @@ TYPED_TEST(FastPathCorpus, ToneMatchingGivesTheReferencesBits) {
 
         for (InstructionSet set : sets) {
             SCOPED_TRACE(Name(set));
-            ExpectSameOutcome(RunRender(c,
-                                        [set](const PF_InData* in_data, const PF_EffectWorld* source,
-                                              const PF_EffectWorld* reference, PF_EffectWorld* output,
-                                              double amount) {
-                                            return RenderFrame<Pixel, ToneMatching>(in_data, source, reference,
-                                                                                    output, amount, set);
-                                        }),
-                              plain);
+            ExpectSameOutcome(RunFastRender<Pixel, ToneMatching>(c, set), plain);
             for (std::size_t i = 0; i < measurements.size(); ++i) {
                 const MeasuredHistogram fast =
                     Measure(measurements[i], plain_histograms, c.failing_call, [set](auto&&... args) {
@@ -398,14 +400,7 @@ TYPED_TEST(FastPathCorpus, ColourBalanceGivesTheReferencesBits) {
 
         for (InstructionSet set : sets) {
             SCOPED_TRACE(Name(set));
-            ExpectSameOutcome(RunRender(c,
-                                        [set](const PF_InData* in_data, const PF_EffectWorld* source,
-                                              const PF_EffectWorld* reference, PF_EffectWorld* output,
-                                              double amount) {
-                                            return RenderFrame<Pixel, BalanceMatching>(in_data, source, reference,
-                                                                                       output, amount, set);
-                                        }),
-                              plain);
+            ExpectSameOutcome(RunFastRender<Pixel, BalanceMatching>(c, set), plain);
             ChannelStats stats[2] = {};
             for (int i = 0; i < 2; ++i) {
                 AbortProbe probe;

@@ -17,6 +17,7 @@
 #include "tests/support/frame_checks.h"
 #include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
+#include "tests/support/unreadable_memory.h"
 
 namespace {
 
@@ -162,6 +163,12 @@ TYPED_TEST(ToneRender, InactiveCallsGiveThePlacedCopy) {
     const TestImage<Pixel> reference = Scene<Pixel>(12, 40, kWarmBright, 4);
     TestImage<Pixel> transparent_reference(12, 40);
     transparent_reference.Fill([](A_long x, A_long) { return MakePixel<Pixel>(0, 1, 2, x); });
+    // A reference whose pixels fault when read.
+    UnreadableMemory unreadable(sizeof(Pixel) * 12 * 40);
+    ASSERT_NE(unreadable.data(), nullptr);
+    PF_EffectWorld unreadable_reference = *reference.world();
+    unreadable_reference.data = unreadable.data();
+    unreadable_reference.rowbytes = static_cast<A_long>(sizeof(Pixel) * 12);
 
     // Every image has 40 rows: two polls per pass and two in the pixel loop.
     struct Case {
@@ -177,7 +184,8 @@ TYPED_TEST(ToneRender, InactiveCallsGiveThePlacedCopy) {
         {"amount -1", &source, reference.world(), -1.0, 2},
         {"amount NaN", &source, reference.world(), kNaN, 2},
         {"no usable reference pixel", &source, transparent_reference.world(), 1.0, 2 + 2 + 2 + 2 + 2},
-        {"no usable source pixel", &transparent_source, reference.world(), 1.0, 2 + 2 + 2 + 2 + 2},
+        {"no usable source pixel: the reference's passes poll but never read it", &transparent_source,
+         &unreadable_reference, 1.0, 2 + 2 + 2 + 2 + 2},
         {"source without data", &without_data, reference.world(), 1.0, 2 + 2 + 2},
     };
     for (const Case& c : cases) {
