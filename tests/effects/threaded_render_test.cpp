@@ -37,7 +37,7 @@ std::vector<unsigned char> RenderThroughShell(const Frame& frame) {
     PF_EffectWorld reference = *frame.reference;
     const A_long rowbytes = static_cast<A_long>(frame.output_width * frame.bytes_per_pixel);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(rowbytes) * frame.output_height, 0xA5);
-    PF_EffectWorld output{0, pixels.data(), rowbytes, frame.output_width, frame.output_height, 0};
+    PF_EffectWorld output = ImageRecord(pixels.data(), rowbytes, frame.output_width, frame.output_height);
     host.source_pixels = &source;
     host.reference_pixels = &reference;
     host.output_pixels = &output;

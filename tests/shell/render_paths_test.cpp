@@ -6,6 +6,7 @@
 
 #include "shell/command_dispatch.h"
 #include "tests/support/stand_in_host.h"
+#include "tests/support/test_image.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ using C = HostCallback;
 // Image records only: the spy routines never touch pixels.
 struct Worlds {
     int pixel = 0;
-    PF_EffectWorld source{0, &pixel, 4, 1, 1, 0};
-    PF_EffectWorld reference{0, &pixel, 4, 1, 1, 0};
-    PF_EffectWorld output{0, &pixel, 4, 1, 1, 0};
+    PF_EffectWorld source = ImageRecord(&pixel, 4, 1, 1);
+    PF_EffectWorld reference = ImageRecord(&pixel, 4, 1, 1);
+    PF_EffectWorld output = ImageRecord(&pixel, 4, 1, 1);
 };
 
 PF_Err SmartRender(StandInHost& host) {

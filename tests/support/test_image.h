@@ -12,6 +12,19 @@
 
 enum class RowOrder { TopDown, BottomUp };
 
+// An image record over pixels owned elsewhere; every field the host would
+// fill but the effects never read is zero.
+inline PF_EffectWorld ImageRecord(void* data, A_long rowbytes, A_long width, A_long height,
+                                  PF_WorldFlags world_flags = 0) {
+    PF_EffectWorld world{};
+    world.world_flags = world_flags;
+    world.data = data;
+    world.rowbytes = rowbytes;
+    world.width = width;
+    world.height = height;
+    return world;
+}
+
 template <typename Pixel>
 class TestImage {
 public:
