@@ -7,9 +7,28 @@
 # is NAME.so, exporting the same two entries, for fast tests. Both land in
 # the build's plugins/ folder.
 
-set(EFFECT_MODULE_DIR ${CMAKE_BINARY_DIR}/plugins)
+set(EFFECT_MODULE_DIR ${CMAKE_BINARY_DIR}/plugins CACHE PATH "Where the plug-in modules are written")
+set(EFFECT_MODULES Varnholt Quenlor)
 
-if(WIN32)
+# The file of an effect module, for tests and tools that load or read it.
+function(effect_module_file variable name)
+  if(TARGET ${name})
+    set(${variable} "$<TARGET_FILE:${name}>" PARENT_SCOPE)
+  else()
+    set(${variable} "${EFFECT_MODULE_DIR}/${name}.aex" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What a target that needs the built modules depends on.
+function(depend_on_effect_modules target)
+  if(TARGET windows_modules)
+    add_dependencies(${target} windows_modules)
+  else()
+    add_dependencies(${target} ${EFFECT_MODULES})
+  endif()
+endfunction()
+
+if(WIN32 AND MODULES_ONLY)
   # The PiPL resource writer runs during the build, so it is compiled for the
   # build machine, with the same sources the shell's constants come from.
   set(PIPL_RC_WRITER ${CMAKE_BINARY_DIR}/build-tools/write_pipl_rc)

@@ -19,6 +19,28 @@ public:
     StandardFloatingPointMode(const StandardFloatingPointMode&) = delete;
     StandardFloatingPointMode& operator=(const StandardFloatingPointMode&) = delete;
 
+    // The mode the host called in.
+    unsigned host_control_word() const { return host_control_word_; }
+
 private:
     unsigned host_control_word_;
 };
+
+// Runs `call` in the host's mode and then returns to the mode it found: a
+// host callback made during a render sees the host's own mode, never ours.
+template <typename Call>
+auto CallInHostMode(unsigned host_control_word, Call&& call) {
+    class Restore {
+    public:
+        explicit Restore(unsigned control_word) : control_word_(control_word) {}
+        ~Restore() { _mm_setcsr(control_word_); }
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+
+    private:
+        unsigned control_word_;
+    };
+    const Restore render_mode(_mm_getcsr());
+    _mm_setcsr(host_control_word);
+    return call();
+}

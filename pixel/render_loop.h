@@ -22,6 +22,7 @@
 
 #include "host/host_api.h"
 #include "pixel/floating_point_mode.h"
+#include "pixel/host_mode_in_data.h"
 #include "pixel/image_rows.h"
 #include "pixel/instruction_set.h"
 #include "pixel/row_loop.h"
@@ -77,6 +78,8 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
     using namespace pixel_detail;
     if (!HasPixels(*output)) return PF_Err_NONE;
     const StandardFloatingPointMode standard_mode;
+    const HostModeInData host_mode_in_data(*in_data, standard_mode);
+    in_data = &host_mode_in_data.in_data();
 
     typename Algorithm::Statistics source_stats;
     typename Algorithm::Statistics reference_stats;

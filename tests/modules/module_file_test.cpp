@@ -53,6 +53,28 @@ TEST_P(ModuleFile, ImportsOnlySystemDlls) {
     EXPECT_EQ(file_.directories[kPeDelayImportDirectory].size, 0u);
 }
 
+// A guest in the host's process: loading the module starts no thread,
+// installs no exception handler and controls no other thread or process, so
+// it needs none of the functions that would.
+TEST_P(ModuleFile, ImportsNothingThatControlsThreadsOrCatchesTheHostsExceptions) {
+    const std::vector<std::string> process_wide = {
+        "CreateThread",        "CreateRemoteThread", "_beginthread",
+        "_beginthreadex",      "SuspendThread",      "ResumeThread",
+        "GetThreadContext",    "SetThreadContext",   "TerminateThread",
+        "OpenThread",          "OpenProcess",        "DuplicateHandle",
+        "AddVectoredExceptionHandler", "AddVectoredContinueHandler", "SetUnhandledExceptionFilter",
+    };
+    const std::vector<PeImport> imports = ReadImports(file_);
+    ASSERT_FALSE(imports.empty());
+    for (const PeImport& import : imports) {
+        EXPECT_FALSE(import.functions.empty()) << import.dll;
+        for (const std::string& function : import.functions) {
+            EXPECT_EQ(std::count(process_wide.begin(), process_wide.end(), function), 0)
+                << function << " from " << import.dll;
+        }
+    }
+}
+
 // The PiPL as laid out for the host, written from its table here: each
 // property is the vendor and its key reversed, id 0, the length, the data,
 // then zeros to a multiple of four that the length does not count.

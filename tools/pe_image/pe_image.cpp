@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -148,17 +149,33 @@ std::vector<PeExport> ReadExports(const PeFile& file) {
     return exports;
 }
 
-std::vector<std::string> ReadImportedDlls(const PeFile& file) {
+std::vector<PeImport> ReadImports(const PeFile& file) {
     const PeDataDirectory directory = file.directories[kPeImportDirectory];
-    std::vector<std::string> dlls;
-    if (directory.size == 0) return dlls;
+    std::vector<PeImport> imports;
+    if (directory.size == 0) return imports;
     // Descriptors of 20 bytes, up to one that is all zero.
     for (std::size_t at = Offset(file, directory.rva);; at += 20) {
         bool empty = true;
         for (std::size_t i = 0; i < 20; i += 4) empty = empty && U32(file, at + i) == 0;
-        if (empty) return dlls;
-        dlls.push_back(TextAt(file, U32(file, at + 12)));
+        if (empty) return imports;
+        PeImport import{TextAt(file, U32(file, at + 12)), {}};
+        // The lookup table, or the address table before binding; entries of
+        // 8 bytes up to a zero one: an ordinal (top bit set) or a hint and name.
+        const std::uint32_t lookup = U32(file, at) != 0 ? U32(file, at) : U32(file, at + 16);
+        for (std::size_t entry = Offset(file, lookup);; entry += 8) {
+            const std::uint32_t low = U32(file, entry), high = U32(file, entry + 4);
+            if (low == 0 && high == 0) break;
+            import.functions.push_back((high & 0x80000000u) != 0 ? "#" + std::to_string(low & 0xFFFF)
+                                                                 : TextAt(file, low + 2));
+        }
+        imports.push_back(std::move(import));
     }
+}
+
+std::vector<std::string> ReadImportedDlls(const PeFile& file) {
+    std::vector<std::string> dlls;
+    for (const PeImport& import : ReadImports(file)) dlls.push_back(import.dll);
+    return dlls;
 }
 
 std::vector<PeResource> ReadResources(const PeFile& file) {

@@ -49,6 +49,14 @@ struct PeExport {
 };
 std::vector<PeExport> ReadExports(const PeFile& file);
 
+// Each DLL of the import table with the functions taken from it by name
+// (by ordinal: "#" and the number), in table order.
+struct PeImport {
+    std::string dll;
+    std::vector<std::string> functions;
+};
+std::vector<PeImport> ReadImports(const PeFile& file);
+
 // The names of the DLLs in the import table, in table order.
 std::vector<std::string> ReadImportedDlls(const PeFile& file);
 
