@@ -1,6 +1,9 @@
 // The module's two exported entries, bound to the module's one effect.
 // Compiled into each module rather than into the shell library.
+#include <type_traits>
+
 #include "host/host_api.h"
+#include "host/module_entries.h"
 #include "shell/bound_effect.h"
 #include "shell/command_dispatch.h"
 #include "shell/registration.h"
@@ -23,3 +26,7 @@ PLUGIN_ENTRY PF_Err PluginDataEntryFunction2(PF_PluginDataPtr host_data, PF_Plug
                                              const char* /*host_version*/) {
     return RegisterEffect(kBoundEffect, host_data, callback);
 }
+
+static_assert(std::is_same_v<decltype(&EffectMain), EffectMainFn>, "the command entry as the host calls it");
+static_assert(std::is_same_v<decltype(&PluginDataEntryFunction2), PluginDataEntryFn>,
+              "the registration entry as the host calls it");

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "host/host_api.h"
+#include "host/module_entries.h"
 
 constexpr const char kCategory[] = "Corvane";
 constexpr const char kEntryPointName[] = "EffectMain";
 // Web address handed to the host as the effect's support address.
 constexpr const char kSupportAddress[] = "https://corvane.example/support";
 
-// The four-character code "eFKT": an effect.
-constexpr A_long kEffectKind = 0x65464B54;
 constexpr A_long kApiVersion = 13;
 constexpr A_long kApiSubversion = 29;
 constexpr A_long kReservedInfo = 8;

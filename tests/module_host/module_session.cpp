@@ -10,26 +10,6 @@
 
 namespace {
 
-PF_Err RecordRegistration(PF_PluginDataPtr host_data, const A_u_char* name, const A_u_char* match_name,
-                          const A_u_char* category, const A_u_char* entry_point_name, A_long kind,
-                          A_long api_version, A_long api_subversion, A_long reserved_info,
-                          const A_u_char* support_url) {
-    Registration& r = *reinterpret_cast<Registration*>(host_data);
-    auto text = [](const A_u_char* t) { return t ? std::string(reinterpret_cast<const char*>(t)) : "(null)"; };
-    ++r.calls;
-    r.host_data = host_data;
-    r.display_name = text(name);
-    r.match_name = text(match_name);
-    r.category = text(category);
-    r.entry_point_name = text(entry_point_name);
-    r.kind = kind;
-    r.api_version = api_version;
-    r.api_subversion = api_subversion;
-    r.reserved_info = reserved_info;
-    r.support_address = text(support_url);
-    return r.reply;
-}
-
 void Require(bool condition, const std::string& what) {
     if (!condition) throw std::runtime_error(what);
 }
@@ -205,14 +185,9 @@ const PF_LRect kRequestedRect = {-kOutputOriginX, -kOutputOriginY, kOutputWidth 
                                  kOutputHeight - kOutputOriginY};
 const PF_LRect kSourceRect = {0, 0, kSourceStyle.width, kSourceStyle.height};
 
-PF_Err CallRegistration(PluginDataEntryFn entry, Registration& registration) {
-    return entry(reinterpret_cast<PF_PluginDataPtr>(&registration), RecordRegistration, nullptr, "Stand-in host",
-                 "1.0");
-}
-
 Registration RegisterModule(PluginDataEntryFn entry, std::ostream& out) {
     Registration r;
-    RequireNoError(CallRegistration(entry, r), kPluginDataEntryName);
+    RequireNoError(CallRegistration(entry, r, kStandInHostName), kPluginDataEntryName);
     Require(r.calls == 1, "the registration callback ran " + std::to_string(r.calls) + " times");
     Require(r.host_data == reinterpret_cast<PF_PluginDataPtr>(&r), "the host's pointer did not come back");
     out << "registration: \"" << Printable(r.display_name) << "\" \"" << Printable(r.match_name) << "\" \""

@@ -10,36 +10,18 @@
 #include <string>
 
 #include "host/host_api.h"
+#include "host/module_entries.h"
+#include "host/render_path.h"
 #include "tests/support/stand_in_host.h"
 #include "tests/support/test_image.h"
+#include "tools/host_side/registration_record.h"
 
-// The module's two exported entries.
-using EffectMainFn = PF_Err (*)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                                PF_LayerDef* output, void* extra);
-using PluginDataEntryFn = PF_Err (*)(PF_PluginDataPtr host_data, PF_PluginDataCB2 callback,
-                                     SPBasicSuite* basic_suite, const char* host_name, const char* host_version);
-constexpr const char kEffectMainName[] = "EffectMain";
-constexpr const char kPluginDataEntryName[] = "PluginDataEntryFunction2";
-
-// What the registration callback returns, and what it was handed.
-struct Registration {
-    PF_Err reply = PF_Err_NONE;
-    int calls = 0;
-    PF_PluginDataPtr host_data = nullptr;
-    std::string display_name, match_name, category, entry_point_name, support_address;
-    A_long kind = 0, api_version = 0, api_subversion = 0, reserved_info = 0;
-};
-
-// Calls the registration entry with a callback that records into
-// `registration` and returns its `reply`; `registration` itself is the host's
-// opaque pointer. Returns what the entry returned.
-PF_Err CallRegistration(PluginDataEntryFn entry, Registration& registration);
+// The name under which the stand-in hosts register modules.
+constexpr const char kStandInHostName[] = "Stand-in host";
 
 // Registers as a host does and prints what the module handed over. Throws
 // std::runtime_error unless the callback ran once and its result came back.
 Registration RegisterModule(PluginDataEntryFn entry, std::ostream& out);
-
-enum class RenderPath { Smart, Older };
 
 // One rendered frame: the older render call takes a deep output at 16 bits.
 struct RenderCase {

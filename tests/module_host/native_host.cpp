@@ -2,7 +2,6 @@
 // the commands every host would, printing one line per step. Its output is
 // compared with the Windows stand-in host's, line for line.
 // Usage: native_module_host MODULE.so
-#include <dlfcn.h>
 #include <pthread.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "tests/module_host/module_session.h"
+#include "tools/host_side/loaded_module.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ void RunOnSmallStack(void (*body)(void*), void* arg) {
 }
 
 template <typename Fn>
-Fn Entry(void* module, const char* name) {
-    void* const address = dlsym(module, name);
-    if (address == nullptr) throw std::runtime_error(std::string("no entry ") + name);
+Fn Entry(const LoadedModule& module, const std::string& name) {
+    void* const address = module.FindEntry(name);
+    if (address == nullptr) throw std::runtime_error("no entry " + name);
     return reinterpret_cast<Fn>(address);
 }
 
@@ -52,14 +52,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        void* const module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) throw std::runtime_error(std::string("cannot load the module: ") + dlerror());
+        const LoadedModule module(argv[1]);
         const Registration registration =
             RegisterModule(Entry<PluginDataEntryFn>(module, kPluginDataEntryName), std::cout);
         // The command entry by the name that registration gave.
-        SendCommands(Entry<EffectMainFn>(module, registration.entry_point_name.c_str()), RunOnSmallStack,
-                     std::cout);
-        dlclose(module);
+        SendCommands(Entry<EffectMainFn>(module, registration.entry_point_name), RunOnSmallStack, std::cout);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "FAILED: " << argv[1] << ": " << e.what() << "\n";

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/module_host/module_session.h"
+#include "tools/host_side/loaded_module.h"
 
 namespace {
 
@@ -138,14 +139,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::string path = argv[1];
-        std::replace(path.begin(), path.end(), '/', '\\');
-        const HMODULE module = LoadLibraryA(path.c_str());
-        if (module == nullptr) throw std::runtime_error(LastError("LoadLibrary of " + path));
+        const LoadedModule loaded(argv[1]);
+        const auto module = static_cast<HMODULE>(loaded.handle());
 
         const PiplTexts pipl = ReadPiplResource(module);
-        const auto effect_main = As<EffectMainFn>(Entry(module, kEffectMainName, 1));
-        const auto plugin_data_entry = As<PluginDataEntryFn>(Entry(module, kPluginDataEntryName, 2));
+        const auto effect_main = As<EffectMainFn>(Entry(module, "EffectMain", kEffectMainOrdinal));
+        const auto plugin_data_entry =
+            As<PluginDataEntryFn>(Entry(module, kPluginDataEntryName, kPluginDataEntryOrdinal));
 
         const Registration registration = RegisterModule(plugin_data_entry, std::cout);
         RequireSame(pipl.name, registration.display_name, "display name");
@@ -157,7 +157,6 @@ int main(int argc, char** argv) {
         }
 
         SendCommands(effect_main, RunOnSmallStack, std::cout);
-        FreeLibrary(module);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "FAILED: " << argv[1] << ": " << e.what() << "\n";

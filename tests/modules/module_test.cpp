@@ -1,9 +1,8 @@
 // The built native modules, loaded as a host loads them: what registration,
 // about and setup hand over, and that every render path runs the routine the
 // effect binds at that depth, bit for bit.
-#include <dlfcn.h>
-
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -13,6 +12,7 @@
 #include "shell/shell_constants.h"
 #include "tests/module_host/module_session.h"
 #include "tests/modules/module_effects.h"
+#include "tools/host_side/loaded_module.h"
 
 inline void PrintTo(const RenderCase& render_case, std::ostream* os) {
     *os << CaseName(render_case) << " at amount " << render_case.amount;
@@ -23,16 +23,15 @@ namespace {
 using ::testing::ElementsAre;
 
 struct Module {
+    std::unique_ptr<LoadedModule> loaded;
     EffectMainFn effect_main = nullptr;
     PluginDataEntryFn plugin_data_entry = nullptr;
 };
 
-// Loaded for the rest of the program: dlopen counts, and unloading proves nothing here.
 void Load(const char* path, Module& module) {
-    void* const handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    module.effect_main = reinterpret_cast<EffectMainFn>(dlsym(handle, kEffectMainName));
-    module.plugin_data_entry = reinterpret_cast<PluginDataEntryFn>(dlsym(handle, kPluginDataEntryName));
+    module.loaded = std::make_unique<LoadedModule>(path);
+    module.effect_main = reinterpret_cast<EffectMainFn>(module.loaded->FindEntry("EffectMain"));
+    module.plugin_data_entry = reinterpret_cast<PluginDataEntryFn>(module.loaded->FindEntry(kPluginDataEntryName));
     ASSERT_NE(module.effect_main, nullptr);
     ASSERT_NE(module.plugin_data_entry, nullptr);
 }
@@ -58,7 +57,7 @@ TEST_P(ModuleCommands, RegistrationCallsBackOnceWithTheEffectsValuesAndReturnsTh
         SCOPED_TRACE(reply);
         Registration r;
         r.reply = reply;
-        EXPECT_EQ(CallRegistration(module_.plugin_data_entry, r), reply);
+        EXPECT_EQ(CallRegistration(module_.plugin_data_entry, r, kStandInHostName), reply);
         EXPECT_EQ(r.calls, 1);
         EXPECT_EQ(r.host_data, reinterpret_cast<PF_PluginDataPtr>(&r));
         EXPECT_EQ(r.display_name, want.display_name);

@@ -5,52 +5,19 @@
 
 #include "tools/render_frame/host_names.h"
 
-namespace {
-
-using PluginDataEntryFn = PF_Err (*)(PF_PluginDataPtr host_data, PF_PluginDataCB2 callback,
-                                     SPBasicSuite* basic_suite, const char* host_name, const char* host_version);
-
-constexpr A_long kEffectKind = 0x65464B54;  // "eFKT"
-
-// What the registration callback collects; handed through as the host's
-// opaque pointer.
-struct RegistrationCall {
-    Registration registration;
-    int calls = 0;
-};
-
-std::string Text(const A_u_char* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
-
-PF_Err RecordRegistration(PF_PluginDataPtr host_data, const A_u_char* name, const A_u_char* match_name,
-                          const A_u_char* category, const A_u_char* entry_point_name, A_long kind,
-                          A_long api_version, A_long api_subversion, A_long reserved_info,
-                          const A_u_char* support_url) {
-    RegistrationCall& call = *reinterpret_cast<RegistrationCall*>(host_data);
-    ++call.calls;
-    call.registration = {Text(name),  Text(match_name),   Text(category),       Text(entry_point_name),
-                         kind,        api_version,        api_subversion,       reserved_info,
-                         Text(support_url)};
-    return PF_Err_NONE;
-}
-
-}  // namespace
-
 EffectSession::EffectSession(const std::string& module_path) : module_(module_path) {
     const std::string module = "module '" + module_path + "'";
-    const auto entry = reinterpret_cast<PluginDataEntryFn>(module_.FindEntry("PluginDataEntryFunction2"));
-    if (entry == nullptr) throw std::runtime_error(module + " does not export PluginDataEntryFunction2");
+    const auto entry = reinterpret_cast<PluginDataEntryFn>(module_.FindEntry(kPluginDataEntryName));
+    if (entry == nullptr) throw std::runtime_error(module + " does not export " + kPluginDataEntryName);
 
-    RegistrationCall call;
-    const PF_Err err = entry(reinterpret_cast<PF_PluginDataPtr>(&call), RecordRegistration, nullptr,
-                             "render_frame", "1.0");
+    const PF_Err err = CallRegistration(entry, registration_, "render_frame");
     if (err != PF_Err_NONE) {
-        throw std::runtime_error(module + ": PluginDataEntryFunction2 returned " + ErrorName(err));
+        throw std::runtime_error(module + ": " + kPluginDataEntryName + " returned " + ErrorName(err));
     }
-    if (call.calls != 1) {
-        throw std::runtime_error(module + ": PluginDataEntryFunction2 called the registration callback " +
-                                 std::to_string(call.calls) + " times, not once");
+    if (registration_.calls != 1) {
+        throw std::runtime_error(module + ": " + kPluginDataEntryName + " called the registration callback " +
+                                 std::to_string(registration_.calls) + " times, not once");
     }
-    registration_ = call.registration;
     if (registration_.kind != kEffectKind) {
         throw std::runtime_error(module + " registers a '" + FourCharCode(registration_.kind) +
                                  "', not an effect ('eFKT')");

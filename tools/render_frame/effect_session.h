@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "host/host_api.h"
-#include "tools/render_frame/plugin_module.h"
-
-// What the effect handed the host's registration callback.
-struct Registration {
-    std::string display_name;
-    std::string match_name;
-    std::string category;
-    std::string entry_point_name;
-    A_long kind = 0;
-    A_long api_version = 0;
-    A_long api_subversion = 0;
-    A_long reserved_info = 0;
-    std::string support_address;
-};
+#include "host/module_entries.h"
+#include "tools/host_side/loaded_module.h"
+#include "tools/host_side/registration_record.h"
 
 // What global setup reported.
 struct GlobalSetupReport {
@@ -56,12 +45,9 @@ public:
               void* extra);
 
 private:
-    using EffectMainFn = PF_Err (*)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                                    PF_LayerDef* output, void* extra);
-
     static PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def);
 
-    PluginModule module_;
+    LoadedModule module_;
     Registration registration_;
     EffectMainFn effect_main_ = nullptr;
     // The input record of the setup commands; its add_param collects here.

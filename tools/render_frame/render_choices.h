@@ -2,15 +2,12 @@
 #pragma once
 
 #include "host/host_api.h"
+#include "host/render_path.h"
 
 // The host's three pixel depths, named by their bits per channel.
 enum class BitDepth { Eight = 8, Sixteen = 16, Float = 32 };
 
 inline int Bits(BitDepth depth) { return static_cast<int>(depth); }
-
-// How the host has the frame rendered: smart pre-render then smart render,
-// or the older render call, which carries only 8 and 16 bits.
-enum class RenderPath { Smart, Older };
 
 // Where the source's pixel (0, 0) lies in the output: output pixel (x, y)
 // shows source pixel (x - origin.x, y - origin.y).

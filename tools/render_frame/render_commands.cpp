@@ -15,7 +15,9 @@ void RenderSmart(EffectSession& session, FrameHost& host, BitDepth depth) {
     const A_short bitdepth = static_cast<A_short>(Bits(depth));
 
     PF_OutData out_data{};
-    PF_PreRenderInput pre_render_input{request, bitdepth};
+    PF_PreRenderInput pre_render_input{};
+    pre_render_input.output_request = request;
+    pre_render_input.bitdepth = bitdepth;
     PF_PreRenderOutput pre_render_output{};
     PF_PreRenderExtra pre_render_extra{&pre_render_input, &pre_render_output, &host.pre_render_callbacks};
     session.Send(PF_Cmd_SMART_PRE_RENDER, &host.in_data, &out_data, nullptr, nullptr, &pre_render_extra);
@@ -23,7 +25,9 @@ void RenderSmart(EffectSession& session, FrameHost& host, BitDepth depth) {
     // The output is the whole area asked for: what the effect reports as its
     // result there is where the source lies, and it writes the rest as
     // transparent black itself.
-    PF_SmartRenderInput smart_render_input{request, bitdepth};
+    PF_SmartRenderInput smart_render_input{};
+    smart_render_input.output_request = request;
+    smart_render_input.bitdepth = bitdepth;
     PF_SmartRenderExtra smart_render_extra{&smart_render_input, &host.smart_render_callbacks};
     session.Send(PF_Cmd_SMART_RENDER, &host.in_data, &out_data, nullptr, nullptr, &smart_render_extra);
 }
