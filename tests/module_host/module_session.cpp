@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/module_host/patterned_records.h"
+
 namespace {
 
 void Require(bool condition, const std::string& what) {
@@ -310,4 +312,6 @@ void SendCommands(EffectMainFn effect_main, SmallStackRunner run_on_small_stack,
                 "on a 512 KiB stack the output differs: " + work.lines[i]);
     }
     Require(work.lines.size() == smart_lines.size(), "on a 512 KiB stack not every depth was rendered");
+
+    CheckPatternedRecords(effect_main, out);
 }

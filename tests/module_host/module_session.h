@@ -83,5 +83,6 @@ constexpr std::size_t kSmallStackBytes = 512 * 1024;
 
 // About, global setup, parameter setup, then every render case, one line
 // each with the output's digest; then the smart render cases once more on a
-// small stack. Throws std::runtime_error at the first failure.
+// small stack; then every command once more with patterned records. Throws
+// std::runtime_error at the first failure.
 void SendCommands(EffectMainFn effect_main, SmallStackRunner run_on_small_stack, std::ostream& out);

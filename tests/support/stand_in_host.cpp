@@ -16,8 +16,10 @@ PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long st
     call.time_step = step;
     call.time_scale = scale;
     if (const PF_Err err = host.Record(call)) return err;
-    if (index == 1) param->u.ld = host.reference_checkout;
-    if (index == 2) param->u.sd.value = host.amount_checkout;
+    PF_ParamDef value = host.checkout_param_record;
+    if (index == 1) value.u.ld = host.reference_checkout;
+    if (index == 2) value.u.sd.value = host.amount_checkout;
+    *param = value;
     return PF_Err_NONE;
 }
 
@@ -47,10 +49,12 @@ PF_Err CheckoutLayer(PF_ProgPtr ref, PF_ParamIndex index, A_long checkout_id, co
     call.time_step = step;
     call.time_scale = scale;
     if (const PF_Err err = host.Record(call)) return err;
+    PF_CheckoutResult full = host.checkout_layer_record;
     if (index == 0) {
-        result->result_rect = host.source_result_rect;
-        result->max_result_rect = host.source_max_result_rect;
+        full.result_rect = host.source_result_rect;
+        full.max_result_rect = host.source_max_result_rect;
     }
+    *result = full;
     return PF_Err_NONE;
 }
 

@@ -81,6 +81,11 @@ public:
     PF_EffectWorld* reference_pixels = nullptr;  // checkout_layer_pixels id 1
     PF_EffectWorld* output_pixels = nullptr;     // checkout_output
     PF_LRect source_result_rect{}, source_max_result_rect{};
+    // As the host does, a check-out writes the whole record: a parameter's
+    // 176 bytes are this, with the value above; a layer's 76-byte result is
+    // this, with the source's rectangles above when it is the source.
+    PF_ParamDef checkout_param_record{};
+    PF_CheckoutResult checkout_layer_record{};
 
     // Smart rendering records.
     PF_PreRenderInput pre_render_input{};
