@@ -69,6 +69,16 @@ static_assert(sizeof(PF_Pixel8) == 4, "PF_Pixel8 is four bytes");
 static_assert(sizeof(PF_Pixel16) == 8, "PF_Pixel16 is eight bytes");
 static_assert(sizeof(PF_PixelFloat) == 16, "PF_PixelFloat is sixteen bytes");
 
+// Each record's full scale: fully opaque, full intensity.
+template <typename Pixel>
+inline constexpr auto kPixelFullScale = nullptr;
+template <>
+inline constexpr A_u_char kPixelFullScale<PF_Pixel8> = 255;
+template <>
+inline constexpr A_u_short kPixelFullScale<PF_Pixel16> = 32768;
+template <>
+inline constexpr PF_FpShort kPixelFullScale<PF_PixelFloat> = 1.0f;
+
 // Every record below has the host's size, alignment and field offsets for
 // 64-bit Windows, all of its fields in the host's order, under the host's
 // names, so that a module reads and writes the host's own bytes. The same

@@ -178,7 +178,8 @@ void FuzzRoutine(const Routine& routine, FuzzInput& in) {
                 FUZZ_CHECK(SameBytes(got, was), "%s: output (%d, %d) is not a copy of its %s source pixel",
                            routine.name, x, y, active ? "unusable" : "(inactive)");
             } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
-                FUZZ_CHECK(got.red <= 32768 && got.green <= 32768 && got.blue <= 32768,
+                constexpr A_u_short kFull = kPixelFullScale<PF_Pixel16>;
+                FUZZ_CHECK(got.red <= kFull && got.green <= kFull && got.blue <= kFull,
                            "%s: output (%d, %d) beyond full scale", routine.name, x, y);
             }
         }

@@ -74,7 +74,9 @@ constexpr FrameStyle kReferenceStyle = {41, 58, RowOrder::BottomUp, 2, 2, 7000, 
 constexpr A_long kOutputWidth = 80, kOutputHeight = 57, kOutputPadding = 3;
 constexpr A_long kOutputOriginX = 6, kOutputOriginY = 4;
 
-// Straight colour and alpha, 32768 being full.
+// Straight colour and alpha, on the 16-bit record's scale.
+constexpr std::int64_t kSampleFull = kPixelFullScale<PF_Pixel16>;
+
 struct Sample {
     std::int64_t alpha;
     std::int64_t channel[3];
@@ -83,15 +85,15 @@ struct Sample {
 Sample SampleAt(const FrameStyle& style, A_long x, A_long y) {
     const std::uint32_t h = Hash(std::uint32_t(x), std::uint32_t(y), style.seed);
     Sample s;
-    s.alpha = h % 13 == 0 ? 0 : h % 5 == 0 ? (h >> 8) % 32768 : 32768;
+    s.alpha = h % 13 == 0 ? 0 : h % 5 == 0 ? (h >> 8) % kSampleFull : kSampleFull;
     const std::int32_t ramp = (style.tone_high - style.tone_low) * (x * 3 + y * 2) /
                               (style.width * 3 + style.height * 2);
     const bool vivid = (h >> 4) % 6 == 0;
     for (int c = 0; c < 3; ++c) {
         const std::uint32_t n = Hash(std::uint32_t(x), std::uint32_t(y), style.seed * 4 + 1 + c);
-        const std::int64_t value = vivid ? std::int64_t(n % 32769)
+        const std::int64_t value = vivid ? std::int64_t(n % (kSampleFull + 1))
                                          : std::int64_t(style.tone_low) + ramp + style.cast[c] + n % 1025 - 512;
-        s.channel[c] = std::clamp<std::int64_t>(value, 0, 32768);
+        s.channel[c] = std::clamp<std::int64_t>(value, 0, kSampleFull);
     }
     return s;
 }
@@ -106,21 +108,23 @@ Pixel Store(const Sample& s);
 
 template <>
 PF_Pixel8 Store<PF_Pixel8>(const Sample& s) {
-    const std::int64_t alpha = Premultiply(255, s.alpha, 32768);
-    return MakePixel<PF_Pixel8>(alpha, Premultiply(s.channel[0], alpha, 32768),
-                                Premultiply(s.channel[1], alpha, 32768), Premultiply(s.channel[2], alpha, 32768));
+    const std::int64_t alpha = Premultiply(kPixelFullScale<PF_Pixel8>, s.alpha, kSampleFull);
+    return MakePixel<PF_Pixel8>(alpha, Premultiply(s.channel[0], alpha, kSampleFull),
+                                Premultiply(s.channel[1], alpha, kSampleFull),
+                                Premultiply(s.channel[2], alpha, kSampleFull));
 }
 template <>
 PF_Pixel16 Store<PF_Pixel16>(const Sample& s) {
-    return MakePixel<PF_Pixel16>(s.alpha, Premultiply(s.channel[0], s.alpha, 32768),
-                                 Premultiply(s.channel[1], s.alpha, 32768),
-                                 Premultiply(s.channel[2], s.alpha, 32768));
+    return MakePixel<PF_Pixel16>(s.alpha, Premultiply(s.channel[0], s.alpha, kSampleFull),
+                                 Premultiply(s.channel[1], s.alpha, kSampleFull),
+                                 Premultiply(s.channel[2], s.alpha, kSampleFull));
 }
 template <>
 PF_PixelFloat Store<PF_PixelFloat>(const Sample& s) {
     // Multiples of 1/32768: exact in float.
+    constexpr float kFull = kSampleFull;
     const PF_Pixel16 p = Store<PF_Pixel16>(s);
-    return PF_PixelFloat{p.alpha / 32768.0f, p.red / 32768.0f, p.green / 32768.0f, p.blue / 32768.0f};
+    return PF_PixelFloat{p.alpha / kFull, p.red / kFull, p.green / kFull, p.blue / kFull};
 }
 
 template <typename Pixel>

@@ -15,12 +15,12 @@ struct IntegerScale;
 template <>
 struct IntegerScale<PF_Pixel8> {
     using Channel = A_u_char;
-    static constexpr std::uint64_t kFull = 255;
+    static constexpr std::uint64_t kFull = kPixelFullScale<PF_Pixel8>;
 };
 template <>
 struct IntegerScale<PF_Pixel16> {
     using Channel = A_u_short;
-    static constexpr std::uint64_t kFull = 32768;
+    static constexpr std::uint64_t kFull = kPixelFullScale<PF_Pixel16>;
 };
 
 // Clamp to 0..1, then ⌊u·H + ½⌋. NaN fails both comparisons and becomes 0.
