@@ -12,6 +12,8 @@ constexpr A_u_long kTimeScale = 30;
 
 PF_LRect WholeImage(const PF_EffectWorld& world) { return {0, 0, world.width, world.height}; }
 
+constexpr PF_RationalScale kSquarePixels = {1, 1};
+
 template <typename T>
 bool Remove(std::vector<T>& items, const T& item) {
     const auto found = std::find(items.begin(), items.end(), item);
@@ -34,6 +36,10 @@ FrameHost::FrameHost(HostImage& source, HostImage& reference, HostImage& output,
     in_data.time_scale = kTimeScale;
     in_data.output_origin_x = origin.x;
     in_data.output_origin_y = origin.y;
+    // Full resolution, square pixels.
+    in_data.downsample_x = kSquarePixels;
+    in_data.downsample_y = kSquarePixels;
+    in_data.pixel_aspect_ratio = kSquarePixels;
     pre_render_callbacks.checkout_layer = &FrameHost::CheckoutLayer;
     smart_render_callbacks = {&FrameHost::CheckoutLayerPixels, &FrameHost::CheckinLayerPixels,
                               &FrameHost::CheckoutOutput};
@@ -105,8 +111,15 @@ PF_Err FrameHost::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_lo
         if (id == checkout_id && layer != index) return PF_Err_BAD_CALLBACK_PARAM;
     }
     host.layer_checkouts_.emplace_back(checkout_id, index);
-    result->result_rect = WholeImage(*host.LayerWorld(index));
-    result->max_result_rect = result->result_rect;
+    // The whole record, as the host writes it: square pixels, not solid.
+    const PF_EffectWorld& layer = *host.LayerWorld(index);
+    PF_CheckoutResult full{};
+    full.result_rect = WholeImage(layer);
+    full.max_result_rect = full.result_rect;
+    full.par = kSquarePixels;
+    full.ref_width = layer.width;
+    full.ref_height = layer.height;
+    *result = full;
     return PF_Err_NONE;
 }
 
