@@ -12,14 +12,6 @@
 
 namespace {
 
-void Require(bool condition, const std::string& what) {
-    if (!condition) throw std::runtime_error(what);
-}
-
-void RequireNoError(PF_Err err, const std::string& what) {
-    Require(err == PF_Err_NONE, what + " returned " + std::to_string(err));
-}
-
 // Control characters as escapes, so that a line stays one line.
 std::string Printable(const std::string& text) {
     std::string printable;
@@ -186,6 +178,14 @@ void RenderSmartCases(void* arg) {
 }
 
 }  // namespace
+
+void Require(bool condition, const std::string& what) {
+    if (!condition) throw std::runtime_error(what);
+}
+
+void RequireNoError(PF_Err err, const std::string& what) {
+    Require(err == PF_Err_NONE, what + " returned " + std::to_string(err));
+}
 
 const PF_LRect kRequestedRect = {-kOutputOriginX, -kOutputOriginY, kOutputWidth - kOutputOriginX,
                                  kOutputHeight - kOutputOriginY};

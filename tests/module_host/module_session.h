@@ -19,6 +19,11 @@
 // The name under which the stand-in hosts register modules.
 constexpr const char kStandInHostName[] = "Stand-in host";
 
+// A host's checks end the session: std::runtime_error(what) unless the
+// condition holds, or unless the command returned no error.
+void Require(bool condition, const std::string& what);
+void RequireNoError(PF_Err err, const std::string& what);
+
 // Registers as a host does and prints what the module handed over. Throws
 // std::runtime_error unless the callback ran once and its result came back.
 Registration RegisterModule(PluginDataEntryFn entry, std::ostream& out);

@@ -60,10 +60,6 @@ private:
     std::vector<Watched> watched_;
 };
 
-void Require(bool condition, const std::string& what) {
-    if (!condition) throw std::runtime_error(what);
-}
-
 // The host's records of one command, patterned wherever the host sets
 // nothing the effect may read, with the fields it does set put back.
 void PatternHost(StandInHost& host) {
@@ -159,8 +155,8 @@ void CheckSetupCommands(EffectMainFn effect_main, std::ostream& out) {
         PatternHost(host);
         RecordWatch watch;
         WatchHost(watch, host);
-        const PF_Err err = effect_main(command.cmd, &host.in_data, &host.out_data, host.params, nullptr, nullptr);
-        Require(err == PF_Err_NONE, std::string(command.name) + " returned " + std::to_string(err));
+        RequireNoError(effect_main(command.cmd, &host.in_data, &host.out_data, host.params, nullptr, nullptr),
+                       command.name);
         watch.ExpectOnly(command.written, command.name);
         out << "patterned records, " << command.name << ": wrote only its fields";
         if (command.cmd == PF_Cmd_ABOUT) {
@@ -209,7 +205,7 @@ template <typename Pixel>
 std::string CheckRender(EffectMainFn effect_main, const RenderCase& render_case) {
     Frames<Pixel> plain = MakeFrames<Pixel>();
     StandInHost plain_host;
-    Require(SendRender(effect_main, plain_host, render_case, plain) == PF_Err_NONE, CaseName(render_case));
+    RequireNoError(SendRender(effect_main, plain_host, render_case, plain), CaseName(render_case));
 
     Frames<Pixel> frames = MakeFrames<Pixel>();
     PatternWorld(*frames.source.world(), 0xC1);
@@ -226,7 +222,7 @@ std::string CheckRender(EffectMainFn effect_main, const RenderCase& render_case)
     watch.Watch("the reference's PF_EffectWorld", *frames.reference.world());
     watch.Watch("the output's PF_EffectWorld", *frames.output.world());
     const std::string name = CaseName(render_case);
-    Require(SendRender(effect_main, host, render_case, frames) == PF_Err_NONE, name + " with patterned records");
+    RequireNoError(SendRender(effect_main, host, render_case, frames), name + " with patterned records");
 
     std::vector<Field> written;
     if (render_case.path == RenderPath::Smart) {
@@ -257,6 +253,8 @@ std::string CheckRender(EffectMainFn effect_main, const RenderCase& render_case)
            (render_case.path == RenderPath::Smart ? "the two rectangles and " : "") +
            "the output's pixels, the same as with zeroed records";
 }
+
+#undef FIELD
 
 }  // namespace
 
