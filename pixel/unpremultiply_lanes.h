@@ -1,19 +1,22 @@
-// Unpremultiply for kWidth pixels at once, and for a span of pixels: each
-// lane takes the steps of the one-pixel conversion in unpremultiply.h, in the
-// same order and with the same arithmetic. Where every lane's divisor is
-// known to be the full scale, a shortcut gives the identical quotients
-// without dividing; each says why it is exact.
+// One premultiplied host pixel to straight colour and an alpha weight, for
+// kWidth pixels at once, and for a span of pixels. Per pixel: the stored alpha
+// on the 0..1 scale, clamped to 0..1 (NaN stays NaN) as the weight; usable
+// only when that is finite and above kMinUsableAlpha; each colour channel
+// divided by the clamped alpha on the depth's scale, and usable only when all
+// three quotients are finite. Where every lane's divisor is known to be the
+// full scale, a shortcut gives the identical quotients without dividing; each
+// says why it is exact. tests/reference holds the same steps one pixel at a
+// time, and the tests hold the lanes to it bit for bit.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "host/host_api.h"
+#include "pixel/group_walk.h"
 #include "pixel/lanes.h"
 #include "pixel/pixel_lanes.h"
 #include "pixel/pixel_traits.h"
-#include "pixel/unpremultiply.h"
 
 // A refused lane has colour and weight 0: harmless to whatever computes it.
 template <typename L>
@@ -164,30 +167,6 @@ UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
 
 }  // namespace unpremultiply_lanes_detail
 
-// Pixels looked at together for a quick test of transparency: whole regions
-// are often transparent, and are then passed over at the speed of memory.
-constexpr std::int64_t kTransparentStretch = 16;
-
-// Whether each of the kTransparentStretch pixels has an alpha of 0 (+0 or -0
-// for float), which the conversion always refuses. Only the stored bits are
-// tested, 64 bytes at a time; a stretch that fails is converted as usual.
-template <typename L, typename Pixel>
-bool AllTransparent(const Pixel* pixels) {
-    constexpr int kWordsPerPixel = sizeof(Pixel) / 4;
-    constexpr std::uint32_t kAlphaBits = std::is_same_v<Pixel, PF_Pixel8>    ? 0xFF
-                                         : std::is_same_v<Pixel, PF_Pixel16> ? 0xFFFF
-                                                                             : 0x7FFFFFFF;
-    Uint32Lanes16 alpha_mask;
-    for (int i = 0; i < 16; ++i) alpha_mask[i] = i % kWordsPerPixel == 0 ? kAlphaBits : 0;
-    Uint32Lanes16 alphas{};
-    for (std::size_t offset = 0; offset < kTransparentStretch * sizeof(Pixel); offset += 64) {
-        Uint32Lanes16 words;
-        std::memcpy(&words, reinterpret_cast<const char*>(pixels) + offset, sizeof words);
-        alphas |= words & alpha_mask;
-    }
-    return !AnyWord<L>(alphas);
-}
-
 // visit(lanes, first) for each group of kWidth pixels of the span, from its
 // first pixel on, that holds a usable pixel: `lanes` are the group's
 // conversions, `first` the index of its first pixel. Lanes past the end of
@@ -195,21 +174,10 @@ bool AllTransparent(const Pixel* pixels) {
 template <typename L, typename Pixel, typename Visit>
 void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) {
     using namespace unpremultiply_lanes_detail;
-    static_assert(kTransparentStretch % L::kWidth == 0, "a stretch is whole groups");
-    const auto visit_group = [&](std::int64_t first) {
-        const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(pixels + first);
+    const auto visit_group = [&](const Pixel* group, std::int64_t first) {
+        const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(group);
         if (AnyLane<L>(lanes.usable)) visit(lanes, first);
     };
-    std::int64_t first = 0;
-    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
-        if (AllTransparent<L>(pixels + first)) continue;
-        for (std::int64_t group = first; group < first + kTransparentStretch; group += L::kWidth) visit_group(group);
-    }
-    for (; first + L::kWidth <= count; first += L::kWidth) visit_group(first);
-    if (first < count) {
-        Pixel padded[L::kWidth] = {};  // transparent black: refused
-        std::memcpy(padded, pixels + first, sizeof(Pixel) * static_cast<std::size_t>(count - first));
-        const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(padded);
-        if (AnyLane<L>(lanes.usable)) visit(lanes, first);
-    }
+    WalkGroups<L>(pixels, count, [](std::int64_t) {}, visit_group,
+                  [&](const Pixel* padded, std::int64_t first, std::int64_t) { visit_group(padded, first); });
 }

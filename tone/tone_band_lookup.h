@@ -20,6 +20,11 @@ struct ToneBandLookup {
 
 ToneBandLookup PrepareToneBandLookup(const ToneProfile& profile);
 
+// The profile's cast and confidence at `luma`, interpolated between the two
+// bands whose anchors enclose it; the end bands' values beyond the end anchors.
+// One luma at a time: what LookupToneBandLanes does for each lane.
+void LookupToneBand(const ToneProfile& profile, double luma, double (&cast)[3], double& confidence);
+
 // The half of each lane's luma: a lane is in the upper half where this is set.
 template <typename L>
 typename L::Mask InUpperHalf(const ToneBandLookup& lookup, typename L::Real luma) {

@@ -1,7 +1,5 @@
 #include "tone/tone_transfer.h"
 
-#include "tone/tone_map.h"
-
 namespace {
 
 // One colour at a time, for the single-colour entry point.
