@@ -17,6 +17,4 @@ struct BalanceKernels {
 using BalanceKernelSet = KernelSet<BalanceKernels>;
 
 // One set per instruction set, each defined in a unit built for it.
-extern const BalanceKernelSet kBalanceKernelsSse2;
-extern const BalanceKernelSet kBalanceKernelsAvx2;
-extern const BalanceKernelSet kBalanceKernelsAvx512;
+extern const BalanceKernelSet kBalanceKernelsSse2, kBalanceKernelsAvx2, kBalanceKernelsAvx512;

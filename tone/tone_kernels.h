@@ -19,6 +19,4 @@ struct ToneKernels {
 using ToneKernelSet = KernelSet<ToneKernels>;
 
 // One set per instruction set, each defined in a unit built for it.
-extern const ToneKernelSet kToneKernelsSse2;
-extern const ToneKernelSet kToneKernelsAvx2;
-extern const ToneKernelSet kToneKernelsAvx512;
+extern const ToneKernelSet kToneKernelsSse2, kToneKernelsAvx2, kToneKernelsAvx512;

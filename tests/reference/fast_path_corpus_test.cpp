@@ -32,7 +32,6 @@
 #include "tests/support/abort_probe.h"
 #include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
-#include "tone/tone_band_lookup.h"
 #include "tone/tone_histogram.h"
 #include "tone/tone_matching.h"
 #include "tone/tone_profile.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tone/tone_band_lookup.h"
+#include "tone/tone_transfer.h"
 
 namespace {
 
