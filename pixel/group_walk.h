@@ -33,10 +33,11 @@ bool AllTransparent(const Pixel* pixels) {
 }
 
 // transparent(first) for each stretch whose pixels are all transparent, and
-// group(pixels, first) for every other group of kWidth pixels, `first` the
-// index of its first pixel in the span. The last few pixels come as
-// tail(padded, first, real): a copy of the `real` pixels left, padded with
-// transparent black to a whole group, which the callback may overwrite.
+// group(first) for every other group of kWidth pixels, `first` the index of
+// its first pixel in the span. The last few pixels come as
+// tail(padded, first, bytes): a copy of the `bytes` bytes of pixels left,
+// padded with transparent black to a whole group, which the callback may
+// overwrite.
 template <typename L, typename Pixel, typename Transparent, typename Group, typename Tail>
 void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, Group&& group, Tail&& tail) {
     static_assert(kTransparentStretch % L::kWidth == 0, "a stretch is whole groups");
@@ -46,14 +47,13 @@ void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transpare
             transparent(first);
             continue;
         }
-        for (std::int64_t next = first; next < first + kTransparentStretch; next += L::kWidth) {
-            group(pixels + next, next);
-        }
+        for (std::int64_t next = first; next < first + kTransparentStretch; next += L::kWidth) group(next);
     }
-    for (; first + L::kWidth <= count; first += L::kWidth) group(pixels + first, first);
+    for (; first + L::kWidth <= count; first += L::kWidth) group(first);
     if (first < count) {
+        const std::size_t bytes = sizeof(Pixel) * static_cast<std::size_t>(count - first);
         Pixel padded[L::kWidth] = {};
-        std::memcpy(padded, pixels + first, sizeof(Pixel) * static_cast<std::size_t>(count - first));
-        tail(padded, first, count - first);
+        std::memcpy(padded, pixels + first, bytes);
+        tail(padded, first, bytes);
     }
 }

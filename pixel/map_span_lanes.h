@@ -22,7 +22,6 @@ using MapSpanFn = void (*)(const Transfer& transfer, const Pixel* source, Pixel*
 // `map(const ColorLanes<L>&)` gives the colour mapping of kWidth colours.
 template <typename L, typename Pixel, typename Map>
 void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Map& map, double amount) {
-    using namespace unpremultiply_lanes_detail;
     const auto map_group = [&](const Pixel* from, Pixel* to) {
         const UnpremultipliedLanes<L> colors = UnpremultiplyGroup<L>(from);
         if (!AnyLane<L>(colors.usable)) {
@@ -36,9 +35,9 @@ void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Map& 
         [&](std::int64_t first) {
             std::memmove(output + first, source + first, sizeof(Pixel) * kTransparentStretch);
         },
-        [&](const Pixel* group, std::int64_t first) { map_group(group, output + first); },
-        [&](Pixel* padded, std::int64_t first, std::int64_t real) {
+        [&](std::int64_t first) { map_group(source + first, output + first); },
+        [&](Pixel* padded, std::int64_t first, std::size_t bytes) {
             map_group(padded, padded);
-            std::memcpy(output + first, padded, sizeof(Pixel) * static_cast<std::size_t>(real));
+            std::memcpy(output + first, padded, bytes);
         });
 }

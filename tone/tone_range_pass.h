@@ -9,7 +9,6 @@
 
 #include "host/host_api.h"
 #include "pixel/lanes.h"
-#include "pixel/statistics_walk.h"
 #include "pixel/unpremultiply_lanes.h"
 #include "tone/tone_histogram.h"
 #include "tone/tone_luma.h"
@@ -67,19 +66,10 @@ template <typename L, typename Pixel>
     if (row_brightest > extremes.brightest) extremes.brightest = row_brightest;
 }
 
-// The histogram's range widened to the asinh of the extremes, when a pixel was met.
-void RecordToneRange(const LumaExtremes& extremes, ToneHistogram& histogram);
-
 // One range pass over the whole image, row by row with `range_of_row`.
 // Returns 0 or the abort callback's code, unchanged; after an abort the range
-// holds what the rows before it gave.
+// holds what the rows before it gave. Instantiated for PF_Pixel8, PF_Pixel16
+// and PF_PixelFloat.
 template <typename Pixel>
 PF_Err GatherToneRange(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                       ToneRangeRowFn<Pixel> range_of_row) {
-    LumaExtremes extremes;
-    const PF_Err err = WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
-        range_of_row(row, width, extremes);
-    });
-    RecordToneRange(extremes, histogram);
-    return err;
-}
+                       ToneRangeRowFn<Pixel> range_of_row);
