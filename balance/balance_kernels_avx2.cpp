@@ -6,4 +6,5 @@ namespace {
 struct Lanes : LaneTypes<4> {};
 }  // namespace
 
-const BalanceKernelSet kBalanceKernelsAvx2 = MakeBalanceKernelSet<Lanes, Lanes>();
+const BalanceKernelSet kBalanceKernelsAvx2 =
+    MakeKernelSet<BalanceKernels, BalanceKernelTables<Lanes, Lanes>>();

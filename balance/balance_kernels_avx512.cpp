@@ -9,4 +9,5 @@ struct GatherLanes : LaneTypes<4> {};
 struct MapLanes : LaneTypes<8> {};
 }  // namespace
 
-const BalanceKernelSet kBalanceKernelsAvx512 = MakeBalanceKernelSet<GatherLanes, MapLanes>();
+const BalanceKernelSet kBalanceKernelsAvx512 =
+    MakeKernelSet<BalanceKernels, BalanceKernelTables<GatherLanes, MapLanes>>();

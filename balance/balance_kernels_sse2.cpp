@@ -5,4 +5,5 @@ namespace {
 struct Lanes : LaneTypes<2> {};
 }  // namespace
 
-const BalanceKernelSet kBalanceKernelsSse2 = MakeBalanceKernelSet<Lanes, Lanes>();
+const BalanceKernelSet kBalanceKernelsSse2 =
+    MakeKernelSet<BalanceKernels, BalanceKernelTables<Lanes, Lanes>>();

@@ -5,12 +5,16 @@
 #include "balance/balance_transfer.h"
 #include "balance/channel_stats.h"
 #include "host/host_api.h"
-#include "pixel/instruction_set.h"
-#include "pixel/render_loop.h"
+#include "pixel/kernel_set.h"
 
 struct BalanceMatching {
     using Statistics = ChannelStats;
     using Transfer = BalanceTransfer;
+    template <typename Pixel>
+    using Kernels = BalanceKernels<Pixel>;
+
+    static constexpr KernelBuilds<BalanceKernels> kKernels{kBalanceKernelsSse2, kBalanceKernelsAvx2,
+                                                           kBalanceKernelsAvx512};
 
     // All seven values to 0: the gathering pass only adds.
     static void Reset(ChannelStats& stats) { stats = ChannelStats{}; }
@@ -19,8 +23,8 @@ struct BalanceMatching {
 
     template <typename Pixel>
     static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats,
-                         InstructionSet instruction_set) {
-        return GatherChannelStats<Pixel>(in_data, image, stats, instruction_set);
+                         const BalanceKernels<Pixel>& kernels) {
+        return GatherChannelStats<Pixel>(in_data, image, stats, kernels.gather);
     }
 
     static double TotalWeight(const ChannelStats& stats) { return stats.total_weight; }
@@ -28,10 +32,5 @@ struct BalanceMatching {
     static void BuildTransfer(const ChannelStats& source, const ChannelStats& reference,
                               BalanceTransfer& transfer) {
         transfer = BuildBalanceTransfer(source, reference);
-    }
-
-    template <typename Pixel>
-    static MapSpanFn<Pixel, BalanceTransfer> MapSpan(InstructionSet instruction_set) {
-        return BalanceKernelsFor<Pixel>(instruction_set).map;
     }
 };

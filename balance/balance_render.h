@@ -1,6 +1,6 @@
 // The colour-balance effect's render routines, one per bit depth: each
 // moves the source's per-channel means and spreads to the reference's and
-// blends by the amount. Signature and behaviour as DepthRenderFn.
+// blends by the amount. Each is an EffectDescriptor's DepthRenderFn.
 #pragma once
 
 #include "host/host_api.h"

@@ -1,9 +1,13 @@
 // The per-channel transfer that moves a source's channel means and spreads
-// to a reference's, and its mapping of one straight colour.
+// to a reference's, its mapping of straight colours, and the pixel loop's row
+// kernel that applies it to a span, built once per instruction set.
 #pragma once
+
+#include <cstdint>
 
 #include "balance/channel_stats.h"
 #include "pixel/lanes.h"
+#include "pixel/map_span_lanes.h"
 #include "pixel/straight_color.h"
 
 // Each channel c maps to (c - source_mean) * gain + reference_mean. The
@@ -43,4 +47,18 @@ inline StraightColor ApplyBalanceTransfer(const BalanceTransfer& transfer, const
     const ColorLanes<LaneTypes<1>> mapped =
         ApplyBalanceTransferLanes<LaneTypes<1>>(transfer, {color.red, color.green, color.blue});
     return {mapped.red, mapped.green, mapped.blue};
+}
+
+// The pixel loop over a span while the transfer is active. The transfer is
+// copied first: the output's bytes could alias it, and would make every use
+// of it a fresh load.
+template <typename L, typename Pixel>
+[[gnu::flatten]] void BalanceMapRow(const BalanceTransfer& transfer, const Pixel* source, Pixel* output,
+                                    std::int64_t count, double amount) {
+    const BalanceTransfer local_transfer = transfer;
+    MapSpan<L>(source, output, count,
+               [&local_transfer](const ColorLanes<L>& color) {
+                   return ApplyBalanceTransferLanes<L>(local_transfer, color);
+               },
+               amount);
 }

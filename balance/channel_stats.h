@@ -1,11 +1,16 @@
 // The colour-balance measurement of one image: per straight colour channel,
 // the alpha-weighted mean and sum of squared deviations, gathered in a
-// single pass.
+// single pass. The running update, the pass's row kernel, built once per
+// instruction set, and the frame's walk over the rows, which calls it.
 #pragma once
 
+#include <cstdint>
+
 #include "host/host_api.h"
-#include "pixel/instruction_set.h"
+#include "pixel/lanes.h"
+#include "pixel/statistics_walk.h"
 #include "pixel/straight_color.h"
+#include "pixel/unpremultiply_lanes.h"
 
 struct ChannelStats {
     double total_weight;
@@ -37,24 +42,37 @@ struct ChannelStats {
     stats.total_weight = new_total;
 }
 
+// The gathering pass over one row: each usable pixel into the running
+// statistics, left to right.
+template <typename Pixel>
+using ChannelGatherRowFn = void (*)(const Pixel* row, A_long width, ChannelStats& stats);
+
+// Conversions kWidth pixels at a time, then the running update pixel by
+// pixel: each waits for the one before it.
+template <typename L, typename Pixel>
+[[gnu::flatten]] void GatherChannelRow(const Pixel* row, A_long width, ChannelStats& stats) {
+    ChannelStats running = stats;  // in registers along the chain
+    ForEachUsableGroup<L>(row, width, [&running](const UnpremultipliedLanes<L>& lanes, std::int64_t) {
+        double red[L::kWidth], green[L::kWidth], blue[L::kWidth], weight[L::kWidth];
+        StoreLanes<L>(red, lanes.red);
+        StoreLanes<L>(green, lanes.green);
+        StoreLanes<L>(blue, lanes.blue);
+        StoreLanes<L>(weight, lanes.weight);
+        for (unsigned usable = MaskBits<L>(lanes.usable); usable != 0; usable &= usable - 1) {
+            const int i = __builtin_ctz(usable);
+            AddWeightedColor(running, {red[i], green[i], blue[i]}, weight[i]);
+        }
+    });
+    stats = running;
+}
+
 // Adds every usable pixel of the whole image, rows top to bottom and pixels
-// left to right, to `stats`, which is never reset here. Polls abort every
-// 32 rows and returns its code unchanged; an image without data is not
-// walked and abort is not polled. The pixels are converted with the kernels
-// of `instruction_set`, which the processor must support; every set gives
-// the same statistics.
+// left to right with `gather_row`, to `stats`, which is never reset here.
+// Polls abort every 32 rows and returns its code unchanged; after an abort
+// the statistics hold what the rows before it gave. An image without data is
+// not walked and abort is not polled.
 template <typename Pixel>
 PF_Err GatherChannelStats(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats,
-                          InstructionSet instruction_set);
-
-extern template PF_Err GatherChannelStats<PF_Pixel8>(const PF_InData&, const PF_EffectWorld&, ChannelStats&,
-                                                     InstructionSet);
-extern template PF_Err GatherChannelStats<PF_Pixel16>(const PF_InData&, const PF_EffectWorld&, ChannelStats&,
-                                                      InstructionSet);
-extern template PF_Err GatherChannelStats<PF_PixelFloat>(const PF_InData&, const PF_EffectWorld&, ChannelStats&,
-                                                         InstructionSet);
-
-// The same with the widest instruction set the processor supports.
-PF_Err GatherChannelStats8(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats);
-PF_Err GatherChannelStats16(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats);
-PF_Err GatherChannelStatsFloat(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats);
+                          ChannelGatherRowFn<Pixel> gather_row) {
+    return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) { gather_row(row, width, stats); });
+}

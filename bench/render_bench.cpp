@@ -20,8 +20,8 @@
 #include "bench/bench_frames.h"
 #include "bench/bench_summary.h"
 #include "host/host_api.h"
-#include "pixel/depth_render_fn.h"
-#include "pixel/unpremultiply.h"
+#include "shell/effect_descriptor.h"
+#include "tests/reference/plain_pixel.h"
 #include "tone/tone_render.h"
 
 namespace {

@@ -4,8 +4,6 @@
 // kept. Each lane computes the loop's expressions in its order.
 #pragma once
 
-#include <type_traits>
-
 #include "host/host_api.h"
 #include "pixel/lanes.h"
 #include "pixel/pixel_lanes.h"
@@ -43,7 +41,7 @@ void BlendAndStoreGroup(const Pixel* source, const UnpremultipliedLanes<L>& colo
     const typename L::Int32 usable = ToInt32Mask<L>(colors.usable);
 
     auto stored = LoadPixelLanes<L>(source);
-    if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    if constexpr (!PixelTraits<Pixel>::kStoresClamp) {
         // Rounded to float as a cast rounds; a copied channel keeps its bits.
         stored.red = usable ? ToFloat<L>(red) : stored.red;
         stored.green = usable ? ToFloat<L>(green) : stored.green;

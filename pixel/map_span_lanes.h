@@ -9,13 +9,19 @@
 #include <cstring>
 
 #include "pixel/blend_lanes.h"
+#include "pixel/group_walk.h"
 #include "pixel/lanes.h"
 #include "pixel/unpremultiply_lanes.h"
+
+// An algorithm's pixel loop over `count` pixels of a row, as its kernel
+// table holds it: MapSpan with the algorithm's colour mapping.
+template <typename Pixel, typename Transfer>
+using MapSpanFn = void (*)(const Transfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
+                           double amount);
 
 // `map(const ColorLanes<L>&)` gives the colour mapping of kWidth colours.
 template <typename L, typename Pixel, typename Map>
 void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Map& map, double amount) {
-    using namespace unpremultiply_lanes_detail;
     const auto map_group = [&](const Pixel* from, Pixel* to) {
         const UnpremultipliedLanes<L> colors = UnpremultiplyGroup<L>(from);
         if (!AnyLane<L>(colors.usable)) {
@@ -24,22 +30,14 @@ void MapSpan(const Pixel* source, Pixel* output, std::int64_t count, const Map& 
         }
         BlendAndStoreGroup<L>(from, colors, map(ColorLanes<L>{colors.red, colors.green, colors.blue}), amount, to);
     };
-    std::int64_t first = 0;
-    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
-        if (AllTransparent<L>(source + first)) {
+    WalkGroups<L>(
+        source, count,
+        [&](std::int64_t first) {
             std::memmove(output + first, source + first, sizeof(Pixel) * kTransparentStretch);
-            continue;
-        }
-        for (std::int64_t group = first; group < first + kTransparentStretch; group += L::kWidth) {
-            map_group(source + group, output + group);
-        }
-    }
-    for (; first + L::kWidth <= count; first += L::kWidth) map_group(source + first, output + first);
-    if (first < count) {
-        const std::size_t bytes = sizeof(Pixel) * static_cast<std::size_t>(count - first);
-        Pixel padded[L::kWidth] = {};
-        std::memcpy(padded, source + first, bytes);
-        map_group(padded, padded);
-        std::memcpy(output + first, padded, bytes);
-    }
+        },
+        [&](std::int64_t first) { map_group(source + first, output + first); },
+        [&](Pixel* padded, std::int64_t first, std::size_t bytes) {
+            map_group(padded, padded);
+            std::memcpy(output + first, padded, bytes);
+        });
 }

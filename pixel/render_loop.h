@@ -2,19 +2,7 @@
 // instantiation of: measure source and reference, build a transfer, then
 // place, map, blend and store every output pixel.
 //
-// An Algorithm supplies:
-//   using Statistics;                       one image's measurement
-//   using Transfer;                         built from two measurements
-//   static void Reset(Statistics&);
-//   template <typename Pixel>
-//   static PF_Err Gather(const PF_InData&, const PF_EffectWorld&, Statistics&, InstructionSet);
-//                                           all of its passes over one image
-//   static constexpr int kPassesPerImage;   how many walks Gather makes
-//   static double TotalWeight(const Statistics&);
-//   static void BuildTransfer(const Statistics& source, const Statistics& reference, Transfer&);
-//   template <typename Pixel>
-//   static MapSpanFn<Pixel, Transfer> MapSpan(InstructionSet);
-//                                           the pixel loop over a span while active
+// An Algorithm is stated in render_algorithm.h.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +13,9 @@
 #include "pixel/host_mode_in_data.h"
 #include "pixel/image_rows.h"
 #include "pixel/instruction_set.h"
+#include "pixel/render_algorithm.h"
 #include "pixel/row_loop.h"
 #include "pixel/statistics_walk.h"
-
-// The pixel loop over `count` pixels of a row while the transfer is active
-// (see map_span_lanes.h): every pixel copied, each usable one mapped,
-// blended, premultiplied again and stored.
-template <typename Pixel, typename Transfer>
-using MapSpanFn = void (*)(const Transfer& transfer, const Pixel* source, Pixel* output, std::int64_t count,
-                           double amount);
 
 namespace pixel_detail {
 
@@ -71,10 +53,12 @@ inline SourceSpan SourceColumns(A_long output_width, A_long origin_x, A_long sou
 
 }  // namespace pixel_detail
 
-// `instruction_set` picks the kernels; it must be supported by this processor.
+// With the kernels of `kernels`, built for an instruction set this processor
+// supports.
 template <typename Pixel, typename Algorithm>
+    requires RenderAlgorithm<Algorithm, Pixel>
 PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const PF_EffectWorld* reference,
-                   PF_EffectWorld* output, double amount, InstructionSet instruction_set) {
+                   PF_EffectWorld* output, double amount, const typename Algorithm::template Kernels<Pixel>& kernels) {
     using namespace pixel_detail;
     if (!HasPixels(*output)) return PF_Err_NONE;
     const StandardFloatingPointMode standard_mode;
@@ -88,14 +72,14 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
 
     const double clamped_amount = ClampAmount(amount);
     if (clamped_amount > 0.0 && reference != nullptr && reference->data != nullptr) {
-        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats, instruction_set)) {
+        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats, kernels)) {
             return err;
         }
         // Without usable source pixels the transfer stays inactive whatever
         // the reference holds: its passes still poll, but read nothing.
         const PF_Err err =
             Algorithm::TotalWeight(source_stats) > 0.0
-                ? Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats, instruction_set)
+                ? Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats, kernels)
                 : PollLikeWalks(*in_data, *reference, Algorithm::kPassesPerImage);
         if (err) return err;
     }
@@ -109,8 +93,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
     const A_long origin_y = in_data->output_origin_y;
     const std::int64_t width = output->width;
     const SourceSpan span = SourceColumns(output->width, origin_x, source->width);
-    const MapSpanFn<Pixel, typename Algorithm::Transfer> map_span =
-        Algorithm::template MapSpan<Pixel>(instruction_set);
+    const MapSpanFn<Pixel, typename Algorithm::Transfer> map_span = kernels.map;
 
     return ForEachRowPollingAbort(*in_data, output->height, [&](A_long y) {
         Pixel* const out_row = ImageRow<Pixel>(*output, y);
@@ -131,4 +114,14 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
         }
         FillTransparentBlack(out_row + span.last, width - span.last);
     });
+}
+
+// A per-depth render routine of an algorithm whose kKernels holds its kernel
+// builds: the table for `Pixel` and this processor chosen once, then the loop.
+template <typename Pixel, typename Algorithm>
+    requires RenderAlgorithm<Algorithm, Pixel>
+PF_Err RenderWithWidestKernels(const PF_InData* in_data, const PF_EffectWorld* source,
+                               const PF_EffectWorld* reference, PF_EffectWorld* output, double amount) {
+    return RenderFrame<Pixel, Algorithm>(in_data, source, reference, output, amount,
+                                         Algorithm::kKernels.template For<Pixel>(WidestSupportedInstructionSet()));
 }

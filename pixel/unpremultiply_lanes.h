@@ -1,141 +1,14 @@
-// Unpremultiply for kWidth pixels at once, and for a span of pixels: each
-// lane takes the steps of the one-pixel conversion in unpremultiply.h, in the
-// same order and with the same arithmetic. Where every lane's divisor is
-// known to be the full scale, a shortcut gives the identical quotients
-// without dividing; each says why it is exact.
+// The conversion of kWidth pixels to straight colour and an alpha weight, by
+// their record's traits (pixel_traits.h), and the usable groups of a span in
+// the one walk over it.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
-#include "host/host_api.h"
+#include "pixel/group_walk.h"
 #include "pixel/lanes.h"
 #include "pixel/pixel_lanes.h"
 #include "pixel/pixel_traits.h"
-#include "pixel/unpremultiply.h"
-
-// A refused lane has colour and weight 0: harmless to whatever computes it.
-template <typename L>
-struct UnpremultipliedLanes {
-    typename L::Real red, green, blue, weight;
-    typename L::Mask usable;
-};
-
-namespace unpremultiply_lanes_detail {
-
-// n / 255.0 for each byte n, without dividing. With N = n * 0x0101010101010101,
-// n / 255 is N * 2^-64 * (1 + 2^-64 + 2^-128 + ...), which lies between
-// N * 2^-64 and (N + 1) * 2^-64. n times each half of that constant,
-// 0x1.010101p-8 and 0x1.010101p-40, is exact, so their sum is N * 2^-64 rounded
-// once. For n >= 1, N >= 2^56 and neighbouring doubles there lie at least
-// 16 * 2^-64 apart, so N * 2^-64 and n / 255 round alike unless N * 2^-64 lies
-// exactly halfway between two doubles; for no byte does it (the tests check
-// all 256 against the division).
-template <typename L>
-typename L::Real QuotientsOf255(typename L::Int32 bytes) {
-    const typename L::Real n = ToReal<L>(bytes);
-    return n * 0x1.010101p-8 + n * 0x1.010101p-40;
-}
-
-// Each channel over the divisor; a refused lane divides by 1, so that no
-// lane ever divides by 0.
-template <typename L>
-void DivideChannels(UnpremultipliedLanes<L>& out, typename L::Real divisor, typename L::Real red,
-                    typename L::Real green, typename L::Real blue) {
-    const typename L::Real safe_divisor = out.usable ? divisor : Splat<L>(1.0);
-    out.red = red / safe_divisor;
-    out.green = green / safe_divisor;
-    out.blue = blue / safe_divisor;
-}
-
-template <typename L>
-void ZeroRefused(UnpremultipliedLanes<L>& out) {
-    const typename L::Real zero = Splat<L>(0.0);
-    out.red = out.usable ? out.red : zero;
-    out.green = out.usable ? out.green : zero;
-    out.blue = out.usable ? out.blue : zero;
-    out.weight = out.usable ? out.weight : zero;
-}
-
-// 8 bits: the weight A / 255.0 is at least 1/255 for every A but 0, and an
-// 8-bit colour over it is always finite, so a pixel is usable exactly when
-// A is not 0.
-template <typename L>
-UnpremultipliedLanes<L> Unpremultiply8(const IntegerChannelLanes<L>& stored) {
-    UnpremultipliedLanes<L> out;
-    out.usable = ToReal<L>(stored.alpha) != 0.0;
-    if (AllLanes<L>(ToReal<L>(stored.alpha) == 255.0)) {
-        // Opaque: the weight is 1 and the divisor (255 / 255.0) * 255.0 is 255.
-        out.weight = Splat<L>(1.0);
-        out.red = QuotientsOf255<L>(stored.red);
-        out.green = QuotientsOf255<L>(stored.green);
-        out.blue = QuotientsOf255<L>(stored.blue);
-        return out;
-    }
-    out.weight = QuotientsOf255<L>(stored.alpha);
-    DivideChannels(out, out.weight * PixelTraits<PF_Pixel8>::kFullScale, ToReal<L>(stored.red),
-                   ToReal<L>(stored.green), ToReal<L>(stored.blue));
-    ZeroRefused(out);
-    return out;
-}
-
-// 16 bits: A * 2^-15 is exact and at least 2^-15 for every A but 0, and a
-// 16-bit colour over it is always finite, so a pixel is usable exactly when
-// A is not 0.
-template <typename L>
-UnpremultipliedLanes<L> Unpremultiply16(const IntegerChannelLanes<L>& stored) {
-    UnpremultipliedLanes<L> out;
-    const typename L::Real alpha = ToReal<L>(stored.alpha) * 0x1p-15;
-    out.weight = IfLess<L>(Splat<L>(1.0), alpha);  // alpha > 1.0 ? 1.0 : alpha
-    out.usable = alpha != 0.0;
-    const typename L::Real red = ToReal<L>(stored.red), green = ToReal<L>(stored.green),
-                           blue = ToReal<L>(stored.blue);
-    if (AllLanes<L>(out.weight == 1.0)) {
-        // Full alpha: the divisor is 2^15, and an integer below 2^16 divided
-        // by a power of two is exactly that integer times its inverse.
-        out.red = red * 0x1p-15;
-        out.green = green * 0x1p-15;
-        out.blue = blue * 0x1p-15;
-        return out;
-    }
-    DivideChannels(out, out.weight * PixelTraits<PF_Pixel16>::kFullScale, red, green, blue);
-    ZeroRefused(out);
-    return out;
-}
-
-// Float: the alpha clamped, tested, the divisor the clamped alpha itself,
-// and the colour tested for finiteness.
-template <typename L>
-UnpremultipliedLanes<L> UnpremultiplyFloat(const FloatChannelLanes<L>& stored) {
-    using Real = typename L::Real;
-    UnpremultipliedLanes<L> out;
-    Real alpha = ToReal<L>(stored.alpha);
-    alpha = Clamp<L>(alpha, 0.0, 1.0);
-    out.weight = alpha;
-    // A NaN alpha fails the comparison; after the clamp no alpha is infinite.
-    out.usable = alpha > kMinUsableAlpha;
-    const Real red = ToReal<L>(stored.red), green = ToReal<L>(stored.green),
-               blue = ToReal<L>(stored.blue);
-    if (AllLanes<L>(alpha == 1.0)) {
-        // x / 1.0 is x, for every double x.
-        out.red = red;
-        out.green = green;
-        out.blue = blue;
-    } else {
-        DivideChannels(out, alpha, red, green, blue);
-    }
-    // Usable where the alpha passes and every channel is finite. x - x is
-    // +0.0 for a finite x and NaN otherwise, so `finiteness` is +0.0 when all
-    // three are finite and NaN when one is not; added to the alpha it leaves
-    // the alpha (or +0.0 for -0.0, which fails alike) or NaN, which fails. So
-    // one comparison decides, and the decision stays in one mask rather than
-    // several that the compiler would combine lane by lane.
-    const Real finiteness = ((out.red - out.red) + (out.green - out.green)) + (out.blue - out.blue);
-    out.usable = finiteness + alpha > kMinUsableAlpha;
-    ZeroRefused(out);
-    return out;
-}
 
 template <typename L>
 UnpremultipliedLanes<L> NoneUsable() {
@@ -144,48 +17,13 @@ UnpremultipliedLanes<L> NoneUsable() {
 }
 
 // A group without a usable pixel, as often whole regions are, skips the
-// arithmetic; the tests are the conversion's own first tests.
+// arithmetic.
 template <typename L, typename Pixel>
 UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
+    using Traits = PixelTraits<Pixel>;
     const auto stored = LoadPixelLanes<L>(pixels);
-    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
-        if (!AnyLane<L>(ToReal<L>(stored.alpha) != 0.0)) return NoneUsable<L>();
-        return Unpremultiply8<L>(stored);
-    } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
-        if (!AnyLane<L>(ToReal<L>(stored.alpha) != 0.0)) return NoneUsable<L>();
-        return Unpremultiply16<L>(stored);
-    } else {
-        if (!AnyLane<L>(ToReal<L>(stored.alpha) > kMinUsableAlpha)) {
-            return NoneUsable<L>();
-        }
-        return UnpremultiplyFloat<L>(stored);
-    }
-}
-
-}  // namespace unpremultiply_lanes_detail
-
-// Pixels looked at together for a quick test of transparency: whole regions
-// are often transparent, and are then passed over at the speed of memory.
-constexpr std::int64_t kTransparentStretch = 16;
-
-// Whether each of the kTransparentStretch pixels has an alpha of 0 (+0 or -0
-// for float), which the conversion always refuses. Only the stored bits are
-// tested, 64 bytes at a time; a stretch that fails is converted as usual.
-template <typename L, typename Pixel>
-bool AllTransparent(const Pixel* pixels) {
-    constexpr int kWordsPerPixel = sizeof(Pixel) / 4;
-    constexpr std::uint32_t kAlphaBits = std::is_same_v<Pixel, PF_Pixel8>    ? 0xFF
-                                         : std::is_same_v<Pixel, PF_Pixel16> ? 0xFFFF
-                                                                             : 0x7FFFFFFF;
-    Uint32Lanes16 alpha_mask;
-    for (int i = 0; i < 16; ++i) alpha_mask[i] = i % kWordsPerPixel == 0 ? kAlphaBits : 0;
-    Uint32Lanes16 alphas{};
-    for (std::size_t offset = 0; offset < kTransparentStretch * sizeof(Pixel); offset += 64) {
-        Uint32Lanes16 words;
-        std::memcpy(&words, reinterpret_cast<const char*>(pixels) + offset, sizeof words);
-        alphas |= words & alpha_mask;
-    }
-    return !AnyWord<L>(alphas);
+    if (!AnyLane<L>(Traits::template MayBeUsable<L>(stored))) return NoneUsable<L>();
+    return Traits::template Unpremultiply<L>(stored);
 }
 
 // visit(lanes, first) for each group of kWidth pixels of the span, from its
@@ -194,22 +32,13 @@ bool AllTransparent(const Pixel* pixels) {
 // the span are refused pixels.
 template <typename L, typename Pixel, typename Visit>
 void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) {
-    using namespace unpremultiply_lanes_detail;
-    static_assert(kTransparentStretch % L::kWidth == 0, "a stretch is whole groups");
     const auto visit_group = [&](std::int64_t first) {
         const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(pixels + first);
         if (AnyLane<L>(lanes.usable)) visit(lanes, first);
     };
-    std::int64_t first = 0;
-    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
-        if (AllTransparent<L>(pixels + first)) continue;
-        for (std::int64_t group = first; group < first + kTransparentStretch; group += L::kWidth) visit_group(group);
-    }
-    for (; first + L::kWidth <= count; first += L::kWidth) visit_group(first);
-    if (first < count) {
-        Pixel padded[L::kWidth] = {};  // transparent black: refused
-        std::memcpy(padded, pixels + first, sizeof(Pixel) * static_cast<std::size_t>(count - first));
-        const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(padded);
-        if (AnyLane<L>(lanes.usable)) visit(lanes, first);
-    }
+    WalkGroups<L>(pixels, count, [](std::int64_t) {}, visit_group,
+                  [&](const Pixel* padded, std::int64_t first, std::size_t) {
+                      const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(padded);
+                      if (AnyLane<L>(lanes.usable)) visit(lanes, first);
+                  });
 }

@@ -1,14 +1,12 @@
 // One image's tone measurement: alpha-weighted bins over the image's own
 // range of asinh-compressed luma, with the colour casts of its near-neutral
-// pixels. Filled by two passes over the image: the range pass records the
-// smallest and largest asinh luma, then the bin pass places every usable
-// pixel by that range.
+// pixels. Filled by two passes over the image: the range pass
+// (tone_range_pass.h) records the smallest and largest asinh luma, then the
+// bin pass (tone_bin_pass.h) places every usable pixel by that range.
 #pragma once
 
 #include <cstddef>
 
-#include "host/host_api.h"
-#include "pixel/instruction_set.h"
 
 constexpr std::size_t kToneBinCount = 2048;
 
@@ -31,20 +29,3 @@ static_assert(sizeof(ToneHistogram) == (kToneBinCount * 6 + 3) * sizeof(double),
 
 // Empty bins, an empty range (+inf, -inf) and no weight.
 ToneHistogram& InitToneHistogram(ToneHistogram& histogram);
-
-// One pass over the whole image: the range pass when `range_pass` is true,
-// the bin pass otherwise. Returns 0 or the abort callback's code, unchanged.
-// The kernels are those of `instruction_set`, which the processor must
-// support; every set gives the same histogram. Instantiated for PF_Pixel8,
-// PF_Pixel16 and PF_PixelFloat.
-template <typename Pixel>
-PF_Err GatherToneStats(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                       bool range_pass, InstructionSet instruction_set);
-
-// The same with the widest instruction set the processor supports.
-PF_Err GatherToneStats8(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                        bool range_pass);
-PF_Err GatherToneStats16(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                         bool range_pass);
-PF_Err GatherToneStatsFloat(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                            bool range_pass);

@@ -1,38 +1,22 @@
-// The tone passes and the tone pixel loop over one row or span, built for
-// each instruction set, and the choice among them.
+// Tone matching's kernel table: for one pixel record, the row kernels of
+// the range pass, the bin pass and the pixel loop, as one unit builds them
+// for one instruction set.
 #pragma once
 
-#include <cstdint>
-
-#include "host/host_api.h"
-#include "pixel/instruction_set.h"
 #include "pixel/kernel_set.h"
-#include "tone/luma_extremes.h"
-#include "tone/tone_bin_locator.h"
-#include "tone/tone_histogram.h"
-#include "tone/tone_map.h"
+#include "pixel/map_span_lanes.h"
+#include "tone/tone_bin_pass.h"
+#include "tone/tone_range_pass.h"
+#include "tone/tone_transfer.h"
 
 template <typename Pixel>
 struct ToneKernels {
-    // The range pass over one row: its usable pixels' lumas into `extremes`.
-    void (*range)(const Pixel* row, A_long width, LumaExtremes& extremes);
-    // The bin pass over one row: every usable pixel into its bin, and its
-    // weight into `total_weight`, pixel by pixel.
-    void (*bins)(const Pixel* row, A_long width, const ToneBinLocator& locator, ToneHistogram& histogram,
-                 double& total_weight);
-    // The pixel loop over a span while the transfer is active.
-    void (*map)(const ToneMap& map, const Pixel* source, Pixel* output, std::int64_t count, double amount);
+    ToneRangeRowFn<Pixel> range;
+    ToneBinsRowFn<Pixel> bins;
+    MapSpanFn<Pixel, ToneMap> map;
 };
 
 using ToneKernelSet = KernelSet<ToneKernels>;
 
 // One set per instruction set, each defined in a unit built for it.
-extern const ToneKernelSet kToneKernelsSse2;
-extern const ToneKernelSet kToneKernelsAvx2;
-extern const ToneKernelSet kToneKernelsAvx512;
-
-// `set` must be supported by this processor.
-template <typename Pixel>
-const ToneKernels<Pixel>& ToneKernelsFor(InstructionSet set) {
-    return KernelSetFor(set, kToneKernelsSse2, kToneKernelsAvx2, kToneKernelsAvx512).template For<Pixel>();
-}
+extern const ToneKernelSet kToneKernelsSse2, kToneKernelsAvx2, kToneKernelsAvx512;

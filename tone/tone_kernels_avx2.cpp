@@ -6,4 +6,4 @@ namespace {
 struct Lanes : LaneTypes<4> {};
 }  // namespace
 
-const ToneKernelSet kToneKernelsAvx2 = MakeToneKernelSet<Lanes>();
+const ToneKernelSet kToneKernelsAvx2 = MakeKernelSet<ToneKernels, ToneKernelTables<Lanes>>();

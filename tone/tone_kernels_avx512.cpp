@@ -6,4 +6,4 @@ namespace {
 struct Lanes : LaneTypes<8> {};
 }  // namespace
 
-const ToneKernelSet kToneKernelsAvx512 = MakeToneKernelSet<Lanes>();
+const ToneKernelSet kToneKernelsAvx512 = MakeKernelSet<ToneKernels, ToneKernelTables<Lanes>>();

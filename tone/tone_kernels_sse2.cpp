@@ -5,4 +5,4 @@ namespace {
 struct Lanes : LaneTypes<2> {};
 }  // namespace
 
-const ToneKernelSet kToneKernelsSse2 = MakeToneKernelSet<Lanes>();
+const ToneKernelSet kToneKernelsSse2 = MakeKernelSet<ToneKernels, ToneKernelTables<Lanes>>();

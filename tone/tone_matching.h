@@ -1,21 +1,25 @@
 // Tone matching as an algorithm of the common render loop: a tone histogram
 // per image (range pass, then bin pass), the tone map prepared from the two
-// profiles as the transfer, and TransferTone as the colour mapping.
+// profiles as the transfer, and its pixel loop.
 #pragma once
 
 #include "host/host_api.h"
-#include "pixel/instruction_set.h"
-#include "pixel/render_loop.h"
+#include "pixel/kernel_set.h"
 #include "pixel/statistics_walk.h"
+#include "tone/tone_bin_pass.h"
 #include "tone/tone_histogram.h"
 #include "tone/tone_kernels.h"
-#include "tone/tone_map.h"
 #include "tone/tone_profile.h"
+#include "tone/tone_range_pass.h"
 #include "tone/tone_transfer.h"
 
 struct ToneMatching {
     using Statistics = ToneHistogram;
     using Transfer = ToneMap;
+    template <typename Pixel>
+    using Kernels = ToneKernels<Pixel>;
+
+    static constexpr KernelBuilds<ToneKernels> kKernels{kToneKernelsSse2, kToneKernelsAvx2, kToneKernelsAvx512};
 
     static void Reset(ToneHistogram& histogram) { InitToneHistogram(histogram); }
 
@@ -26,13 +30,10 @@ struct ToneMatching {
     // -inf), and the bin pass could add nothing: it only polls.
     template <typename Pixel>
     static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
-                         InstructionSet instruction_set) {
-        if (const PF_Err err =
-                GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/true, instruction_set)) {
-            return err;
-        }
+                         const ToneKernels<Pixel>& kernels) {
+        if (const PF_Err err = GatherToneRange<Pixel>(in_data, image, histogram, kernels.range)) return err;
         if (!(histogram.min_asinh_luma <= histogram.max_asinh_luma)) return PollLikeWalks(in_data, image, 1);
-        return GatherToneStats<Pixel>(in_data, image, histogram, /*range_pass=*/false, instruction_set);
+        return GatherToneBins<Pixel>(in_data, image, histogram, kernels.bins);
     }
 
     static double TotalWeight(const ToneHistogram& histogram) { return histogram.total_weight; }
@@ -43,10 +44,5 @@ struct ToneMatching {
         BuildToneProfile(profiles.source, source);
         BuildToneProfile(profiles.reference, reference);
         map = PrepareToneMap(profiles);
-    }
-
-    template <typename Pixel>
-    static MapSpanFn<Pixel, ToneMap> MapSpan(InstructionSet instruction_set) {
-        return ToneKernelsFor<Pixel>(instruction_set).map;
     }
 };

@@ -24,7 +24,3 @@ ToneProfile& BuildToneProfile(ToneProfile& profile, const ToneHistogram& histogr
 // as zeros and leaves as the band's mean cast.
 void AccumulateToneBand(const ToneHistogram& histogram, double lower_fraction, double upper_fraction,
                         double (&cast)[3], double& confidence);
-
-// The profile's cast and confidence at `luma`, interpolated between the two
-// bands whose anchors enclose it; the end bands' values beyond the end anchors.
-void LookupToneBand(const ToneProfile& profile, double luma, double (&cast)[3], double& confidence);

@@ -1,4 +1,5 @@
-// Varnholt's render routines, one per bit depth (each a DepthRenderFn).
+// Varnholt's render routines, one per bit depth, each an EffectDescriptor's
+// DepthRenderFn.
 #pragma once
 
 #include "host/host_api.h"

@@ -10,8 +10,9 @@
 #include <opencv2/core.hpp>
 
 #include "balance/balance_render.h"
-#include "pixel/depth_render_fn.h"
 #include "pixel/pixel_traits.h"
+#include "tests/reference/plain_pixel.h"
+#include "shell/effect_descriptor.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"
@@ -122,7 +123,7 @@ TYPED_TEST(BalanceAgainstOpenCV, MatchesTheTransferBuiltFromMeanStdDev) {
                     ASSERT_NEAR(ColourChannel(out, ch), mapped, 1e-5);
                 } else {
                     // Within one quantisation step.
-                    ASSERT_NEAR(ColourChannel(out, ch), PixelTraits<Pixel>::Store(mapped), 1.0);
+                    ASSERT_NEAR(ColourChannel(out, ch), PlainPixel<Pixel>::Store(mapped), 1.0);
                 }
             }
         }

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel/depth_render_fn.h"
 #include "pixel/pixel_traits.h"
-#include "pixel/unpremultiply.h"
+#include "shell/effect_descriptor.h"
+#include "tests/reference/plain_pixel.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/frame_checks.h"
 #include "tests/support/test_image.h"

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel/unpremultiply.h"
+#include "tests/reference/plain_pixel.h"
+#include "tests/reference/widest_kernel_passes.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/test_image.h"
 

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "balance/balance_render.h"
-#include "pixel/depth_render_fn.h"
-#include "pixel/unpremultiply.h"
+#include "shell/effect_descriptor.h"
 #include "tests/fuzz/exact_image.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_pixels.h"
+#include "tests/reference/plain_pixel.h"
 #include "tone/tone_render.h"
 
 namespace {

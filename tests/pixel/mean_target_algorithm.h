@@ -6,13 +6,12 @@
 #include <cstdint>
 
 #include "host/host_api.h"
-#include "pixel/instruction_set.h"
 #include "pixel/lanes.h"
 #include "pixel/map_span_lanes.h"
 #include "pixel/render_loop.h"
 #include "pixel/statistics_walk.h"
 #include "pixel/straight_color.h"
-#include "pixel/unpremultiply.h"
+#include "tests/reference/plain_pixel.h"
 
 enum class TestMapping { Identity, ReferenceMean };
 
@@ -28,10 +27,17 @@ struct Lanes : LaneTypes<2> {};
 }  // namespace
 }  // namespace mean_target_detail
 
+template <typename Pixel>
+struct MeanTargetKernels {
+    MapSpanFn<Pixel, StraightColor> map;
+};
+
 template <TestMapping kMapping>
 struct MeanTargetAlgorithm {
     using Statistics = MeanStatistics;
     using Transfer = StraightColor;
+    template <typename Pixel>
+    using Kernels = MeanTargetKernels<Pixel>;
     using Lanes = mean_target_detail::Lanes;
 
     static void Reset(Statistics& stats) { stats = {}; }
@@ -39,7 +45,8 @@ struct MeanTargetAlgorithm {
     static constexpr int kPassesPerImage = 1;
 
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats, InstructionSet) {
+    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats,
+                         const Kernels<Pixel>&) {
         return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
             for (A_long x = 0; x < width; ++x) {
                 StraightColor color;
@@ -79,8 +86,7 @@ struct MeanTargetAlgorithm {
                          amount);
     }
 
+    // The one table: baseline lanes.
     template <typename Pixel>
-    static MapSpanFn<Pixel, Transfer> MapSpan(InstructionSet) {
-        return &MapRow<Pixel>;
-    }
+    static constexpr Kernels<Pixel> kTable{&MapRow<Pixel>};
 };

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel/instruction_set.h"
 #include "pixel/pixel_traits.h"
 #include "tests/pixel/mean_target_algorithm.h"
 #include "tests/support/abort_probe.h"
@@ -25,15 +24,17 @@ constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
 template <typename Pixel>
 PF_Err RenderIdentity(PF_InData in_data, const TestImage<Pixel>& source, const PF_EffectWorld* reference,
                       TestImage<Pixel>& output, double amount = 1.0) {
-    return RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::Identity>>(
-        &in_data, source.world(), reference, output.world(), amount, WidestSupportedInstructionSet());
+    using Algorithm = MeanTargetAlgorithm<TestMapping::Identity>;
+    return RenderFrame<Pixel, Algorithm>(&in_data, source.world(), reference, output.world(), amount,
+                                         Algorithm::kTable<Pixel>);
 }
 
 template <typename Pixel>
 PF_Err RenderToMean(PF_InData in_data, const TestImage<Pixel>& source, const TestImage<Pixel>& reference,
                     TestImage<Pixel>& output, double amount = 1.0) {
-    return RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::ReferenceMean>>(
-        &in_data, source.world(), reference.world(), output.world(), amount, WidestSupportedInstructionSet());
+    using Algorithm = MeanTargetAlgorithm<TestMapping::ReferenceMean>;
+    return RenderFrame<Pixel, Algorithm>(&in_data, source.world(), reference.world(), output.world(), amount,
+                                         Algorithm::kTable<Pixel>);
 }
 
 template <typename Pixel>
@@ -203,8 +204,9 @@ TYPED_TEST(RenderLoop, NoUsableSourcePixelPollsTheReferencesRowsWithoutReadingTh
         AbortProbe probe;
         if (failing_call >= 0) probe.FailFromCall(failing_call, 21);
         const PF_InData in_data = probe.InData();
-        const PF_Err err = RenderFrame<Pixel, MeanTargetAlgorithm<TestMapping::ReferenceMean>>(
-            &in_data, source.world(), &reference, output.world(), 1.0, WidestSupportedInstructionSet());
+        using Algorithm = MeanTargetAlgorithm<TestMapping::ReferenceMean>;
+        const PF_Err err = RenderFrame<Pixel, Algorithm>(&in_data, source.world(), &reference, output.world(), 1.0,
+                                                         Algorithm::kTable<Pixel>);
         if (failing_call < 0) {
             EXPECT_EQ(err, PF_Err_NONE);
             EXPECT_EQ(probe.calls(), 4);
@@ -230,14 +232,14 @@ TYPED_TEST(RenderLoop, BlendsByTheAmountAndKeepsAlphaAndUnusablePixels) {
     AbortProbe probe;
     ASSERT_EQ(RenderToMean(probe.InData(), source, reference, output, 0.5), PF_Err_NONE);
     // Halfway to white, premultiplied again: 0.5 and 1.0 at full alpha; 0.25 and 0.5 at half alpha.
-    EXPECT_TRUE(SameBits(output.at(0, 0), MakePixel<Pixel>(full, PixelTraits<Pixel>::Store(0.5), full,
-                                                           PixelTraits<Pixel>::Store(0.5))));
+    EXPECT_TRUE(SameBits(output.at(0, 0), MakePixel<Pixel>(full, PlainPixel<Pixel>::Store(0.5), full,
+                                                           PlainPixel<Pixel>::Store(0.5))));
     EXPECT_TRUE(SameBits(output.at(1, 0), source.at(1, 0)));
     // Half alpha is exact in 16 bits and float only.
     if constexpr (!std::is_same_v<Pixel, PF_Pixel8>) {
-        EXPECT_TRUE(SameBits(output.at(2, 0), MakePixel<Pixel>(full / 2, PixelTraits<Pixel>::Store(0.25),
-                                                               PixelTraits<Pixel>::Store(0.375),
-                                                               PixelTraits<Pixel>::Store(0.25))));
+        EXPECT_TRUE(SameBits(output.at(2, 0), MakePixel<Pixel>(full / 2, PlainPixel<Pixel>::Store(0.25),
+                                                               PlainPixel<Pixel>::Store(0.375),
+                                                               PlainPixel<Pixel>::Store(0.25))));
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel/unpremultiply.h"
+#include "tests/reference/plain_pixel.h"
 #include "tests/support/test_image.h"
 
 namespace {

@@ -25,9 +25,10 @@
 #include "pixel/instruction_set.h"
 #include "pixel/pixel_traits.h"
 #include "pixel/render_loop.h"
-#include "pixel/unpremultiply.h"
+#include "tests/reference/plain_pixel.h"
 #include "tests/reference/reference_balance.h"
 #include "tests/reference/reference_tone.h"
+#include "tests/reference/widest_kernel_passes.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
@@ -252,12 +253,12 @@ RenderOutcome RunRender(const RenderCase<Pixel>& c, Render&& render) {
     return outcome;
 }
 
-// The render loop with the kernels of one instruction set.
+// The render loop with one kernel table.
 template <typename Pixel, typename Algorithm>
-RenderOutcome RunFastRender(const RenderCase<Pixel>& c, InstructionSet set) {
-    return RunRender(c, [set](const PF_InData* in_data, const PF_EffectWorld* source,
-                              const PF_EffectWorld* reference, PF_EffectWorld* output, double amount) {
-        return RenderFrame<Pixel, Algorithm>(in_data, source, reference, output, amount, set);
+RenderOutcome RunFastRender(const RenderCase<Pixel>& c, const typename Algorithm::template Kernels<Pixel>& kernels) {
+    return RunRender(c, [&kernels](const PF_InData* in_data, const PF_EffectWorld* source,
+                                   const PF_EffectWorld* reference, PF_EffectWorld* output, double amount) {
+        return RenderFrame<Pixel, Algorithm>(in_data, source, reference, output, amount, kernels);
     });
 }
 
@@ -343,11 +344,12 @@ TYPED_TEST(FastPathCorpus, ToneMatchingGivesTheReferencesBits) {
 
         for (InstructionSet set : sets) {
             SCOPED_TRACE(Name(set));
-            ExpectSameOutcome(RunFastRender<Pixel, ToneMatching>(c, set), plain);
+            const ToneKernels<Pixel>& kernels = ToneMatching::kKernels.For<Pixel>(set);
+            ExpectSameOutcome(RunFastRender<Pixel, ToneMatching>(c, kernels), plain);
             for (std::size_t i = 0; i < measurements.size(); ++i) {
                 const MeasuredHistogram fast =
-                    Measure(measurements[i], plain_histograms, c.failing_call, [set](auto&&... args) {
-                        return GatherToneStats<Pixel>(args..., set);
+                    Measure(measurements[i], plain_histograms, c.failing_call, [&kernels](auto&&... args) {
+                        return GatherToneStats<Pixel>(args..., kernels);
                     });
                 ASSERT_EQ(fast.result, plain_histograms[i].result) << "measurement " << i;
                 ASSERT_TRUE(SameRecord(*fast.histogram, *plain_histograms[i].histogram)) << "measurement " << i;
@@ -400,12 +402,13 @@ TYPED_TEST(FastPathCorpus, ColourBalanceGivesTheReferencesBits) {
 
         for (InstructionSet set : sets) {
             SCOPED_TRACE(Name(set));
-            ExpectSameOutcome(RunFastRender<Pixel, BalanceMatching>(c, set), plain);
+            const BalanceKernels<Pixel>& kernels = BalanceMatching::kKernels.For<Pixel>(set);
+            ExpectSameOutcome(RunFastRender<Pixel, BalanceMatching>(c, kernels), plain);
             ChannelStats stats[2] = {};
             for (int i = 0; i < 2; ++i) {
                 AbortProbe probe;
                 if (c.failing_call >= 0) probe.FailFromCall(c.failing_call % 3, 5);
-                ASSERT_EQ(GatherChannelStats<Pixel>(probe.InData(), *images[i]->world(), stats[i], set),
+                ASSERT_EQ(GatherChannelStats<Pixel>(probe.InData(), *images[i]->world(), stats[i], kernels.gather),
                           plain_results[i]);
                 ASSERT_TRUE(SameRecord(stats[i], plain_stats[i])) << (i == 0 ? "source" : "reference");
             }

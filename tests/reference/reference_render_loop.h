@@ -22,7 +22,7 @@
 #include "pixel/pixel_traits.h"
 #include "pixel/row_loop.h"
 #include "pixel/straight_color.h"
-#include "pixel/unpremultiply.h"
+#include "tests/reference/plain_pixel.h"
 
 namespace reference {
 
@@ -57,7 +57,7 @@ inline double BlendPremultiplied(double original, double mapped, double amount, 
 template <typename Pixel, typename Algorithm>
 PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const PF_EffectWorld* reference,
                    PF_EffectWorld* output, double amount) {
-    using Traits = PixelTraits<Pixel>;
+    using Traits = PlainPixel<Pixel>;
     if (!HasPixels(*output)) return PF_Err_NONE;
 
     typename Algorithm::Statistics source_stats;

@@ -63,7 +63,8 @@ std::uint64_t RenderedDigest(InstructionSet set) {
     TestImage<Pixel> output(160, 72);
     AbortProbe probe;
     const PF_InData in_data = probe.InData(5, -1);
-    EXPECT_EQ((RenderFrame<Pixel, Algorithm>(&in_data, source.world(), reference.world(), output.world(), 0.75, set)),
+    EXPECT_EQ((RenderFrame<Pixel, Algorithm>(&in_data, source.world(), reference.world(), output.world(), 0.75,
+                                             Algorithm::kKernels.template For<Pixel>(set))),
               PF_Err_NONE);
     return Digest(output.storage().data(), output.storage().size() * sizeof(Pixel));
 }

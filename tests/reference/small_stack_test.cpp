@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "balance/balance_render.h"
-#include "pixel/depth_render_fn.h"
+#include "shell/effect_descriptor.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/test_image.h"
 #include "tone/tone_render.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host_api.h"
-#include "pixel/depth_render_fn.h"
+#include "shell/effect_descriptor.h"
 #include "tests/support/test_image.h"
 
 // Output pixel (x, y) must show source pixel (x - ox, y - oy), or transparent

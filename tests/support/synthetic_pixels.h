@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "host/host_api.h"
-#include "pixel/pixel_traits.h"
+#include "tests/reference/plain_pixel.h"
 
 // splitmix64 noise, mapped to [-1, 1).
 class Noise {
@@ -28,7 +28,7 @@ private:
 // and 16 bits by the stored alpha, in float by the alpha itself.
 template <typename Pixel>
 Pixel PremultipliedPixel(double alpha, double red, double green, double blue) {
-    using Traits = PixelTraits<Pixel>;
+    using Traits = PlainPixel<Pixel>;
     Pixel pixel;
     if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
         pixel = {static_cast<float>(alpha), static_cast<float>(red * alpha), static_cast<float>(green * alpha),

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "pixel/pixel_traits.h"
+#include "tests/reference/plain_pixel.h"
+#include "tests/reference/widest_kernel_passes.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/test_image.h"
 #include "tone/reproducible_asinh.h"
@@ -282,7 +284,7 @@ TYPED_TEST(ToneHistogramDepth, MeasuresTheDepthsOwnPixels) {
     EXPECT_EQ(histogram->bins[2047].weight, 2.0);
     EXPECT_EQ(histogram->bins[2047].luma_sum, 2.0);
     EXPECT_EQ(histogram->bins[2047].chroma_weight, 2.0) << "white is perfectly neutral";
-    const double half_alpha = PixelTraits<Pixel>::AlphaToUnit(MakePixel<Pixel>(full / 2, 0, 0, 0).alpha);
+    const double half_alpha = PlainPixel<Pixel>::AlphaToUnit(MakePixel<Pixel>(full / 2, 0, 0, 0).alpha);
     // Summed in another order than here: equal up to rounding.
     EXPECT_DOUBLE_EQ(histogram->total_weight, 4.0 + half_alpha);
     double binned = 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tone/tone_transfer.h"
+
 namespace {
 
 // For values worked in exact arithmetic: double results may differ from them

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "pixel/depth_render_fn.h"
 #include "pixel/pixel_traits.h"
-#include "pixel/unpremultiply.h"
+#include "shell/effect_descriptor.h"
+#include "tests/reference/plain_pixel.h"
 #include "tests/support/abort_probe.h"
 #include "tests/support/frame_checks.h"
 #include "tests/support/synthetic_pixels.h"
@@ -34,7 +34,7 @@ PF_Err Render(AbortProbe& probe, const TestImage<Pixel>& source, const PF_Effect
 // A straight colour at an alpha, premultiplied and stored as the host stores it.
 template <typename Pixel>
 Pixel Stored(double alpha, double red, double green, double blue) {
-    using Traits = PixelTraits<Pixel>;
+    using Traits = PlainPixel<Pixel>;
     Pixel pixel;
     pixel.alpha = Traits::Store(alpha);
     const double unit_alpha = Traits::AlphaToUnit(pixel.alpha);

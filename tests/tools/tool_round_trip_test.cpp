@@ -11,7 +11,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include "balance/balance_render.h"
-#include "pixel/depth_render_fn.h"
+#include "shell/effect_descriptor.h"
 #include "tests/tools/scratch_directory.h"
 #include "tests/tools/tool_under_test.h"
 #include "tone/tone_render.h"

@@ -1,0 +1,59 @@
+// The one walk over a span of pixels that every per-pixel kernel takes:
+// stretches of kTransparentStretch pixels first, each either passed over
+// whole when every pixel in it is transparent or taken in groups of kWidth;
+// then the remaining whole groups; then the last few pixels as one group
+// padded with transparent black.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "pixel/lanes.h"
+#include "pixel/pixel_traits.h"
+
+// Pixels looked at together for a quick test of transparency: whole regions
+// are often transparent, and are then passed over at the speed of memory.
+constexpr std::int64_t kTransparentStretch = 16;
+
+// Whether each of the kTransparentStretch pixels has an alpha of 0 (+0 or -0
+// for float), which the conversion always refuses. Only the stored bits are
+// tested, 64 bytes at a time; a stretch that fails is converted as usual.
+template <typename L, typename Pixel>
+bool AllTransparent(const Pixel* pixels) {
+    constexpr int kWordsPerPixel = sizeof(Pixel) / 4;
+    Uint32Lanes16 alpha_mask;
+    for (int i = 0; i < 16; ++i) alpha_mask[i] = i % kWordsPerPixel == 0 ? PixelTraits<Pixel>::kAlphaBits : 0;
+    Uint32Lanes16 alphas{};
+    for (std::size_t offset = 0; offset < kTransparentStretch * sizeof(Pixel); offset += 64) {
+        Uint32Lanes16 words;
+        std::memcpy(&words, reinterpret_cast<const char*>(pixels) + offset, sizeof words);
+        alphas |= words & alpha_mask;
+    }
+    return !AnyWord<L>(alphas);
+}
+
+// transparent(first) for each stretch whose pixels are all transparent, and
+// group(first) for every other group of kWidth pixels, `first` the index of
+// its first pixel in the span. The last few pixels come as
+// tail(padded, first, bytes): a copy of the `bytes` bytes of pixels left,
+// padded with transparent black to a whole group, which the callback may
+// overwrite.
+template <typename L, typename Pixel, typename Transparent, typename Group, typename Tail>
+void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, Group&& group, Tail&& tail) {
+    static_assert(kTransparentStretch % L::kWidth == 0, "a stretch is whole groups");
+    std::int64_t first = 0;
+    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
+        if (AllTransparent<L>(pixels + first)) {
+            transparent(first);
+            continue;
+        }
+        for (std::int64_t next = first; next < first + kTransparentStretch; next += L::kWidth) group(next);
+    }
+    for (; first + L::kWidth <= count; first += L::kWidth) group(first);
+    if (first < count) {
+        const std::size_t bytes = sizeof(Pixel) * static_cast<std::size_t>(count - first);
+        Pixel padded[L::kWidth] = {};
+        std::memcpy(padded, pixels + first, bytes);
+        tail(padded, first, bytes);
+    }
+}
