@@ -5,6 +5,7 @@
 #include "balance/balance_transfer.h"
 #include "balance/channel_stats.h"
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/kernel_set.h"
 
 struct BalanceMatching {
@@ -22,9 +23,9 @@ struct BalanceMatching {
     static constexpr int kPassesPerImage = 1;
 
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats,
+    static PF_Err Gather(const HostAbort& abort, const PF_EffectWorld& image, ChannelStats& stats,
                          const BalanceKernels<Pixel>& kernels) {
-        return GatherChannelStats<Pixel>(in_data, image, stats, kernels.gather);
+        return GatherChannelStats<Pixel>(abort, image, stats, kernels.gather);
     }
 
     static double TotalWeight(const ChannelStats& stats) { return stats.total_weight; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/lanes.h"
 #include "pixel/statistics_walk.h"
 #include "pixel/straight_color.h"
@@ -72,7 +73,7 @@ template <typename L, typename Pixel>
 // the statistics hold what the rows before it gave. An image without data is
 // not walked and abort is not polled.
 template <typename Pixel>
-PF_Err GatherChannelStats(const PF_InData& in_data, const PF_EffectWorld& image, ChannelStats& stats,
+PF_Err GatherChannelStats(const HostAbort& abort, const PF_EffectWorld& image, ChannelStats& stats,
                           ChannelGatherRowFn<Pixel> gather_row) {
-    return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) { gather_row(row, width, stats); });
+    return WalkRows<Pixel>(abort, image, [&](const Pixel* row, A_long width) { gather_row(row, width, stats); });
 }

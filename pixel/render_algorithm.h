@@ -7,10 +7,11 @@
 #include <concepts>
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/map_span_lanes.h"
 
 template <typename Algorithm, typename Pixel>
-concept RenderAlgorithm = requires(const PF_InData& in_data, const PF_EffectWorld& image,
+concept RenderAlgorithm = requires(const HostAbort& abort, const PF_EffectWorld& image,
                                    typename Algorithm::Statistics& statistics,
                                    const typename Algorithm::Statistics& measured,
                                    typename Algorithm::Transfer& transfer,
@@ -19,7 +20,7 @@ concept RenderAlgorithm = requires(const PF_InData& in_data, const PF_EffectWorl
     Algorithm::Reset(statistics);
     // All of the algorithm's passes over one image, with the call's kernels:
     // 0, or the abort callback's code unchanged.
-    { Algorithm::template Gather<Pixel>(in_data, image, statistics, kernels) } -> std::same_as<PF_Err>;
+    { Algorithm::template Gather<Pixel>(abort, image, statistics, kernels) } -> std::same_as<PF_Err>;
     // How many walks over an image Gather makes, each polling abort.
     { Algorithm::kPassesPerImage } -> std::convertible_to<int>;
     // The measured weight: the transfer is active only when both images have some.

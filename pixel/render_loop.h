@@ -10,7 +10,7 @@
 
 #include "host/host_api.h"
 #include "pixel/floating_point_mode.h"
-#include "pixel/host_mode_in_data.h"
+#include "pixel/host_abort.h"
 #include "pixel/image_rows.h"
 #include "pixel/instruction_set.h"
 #include "pixel/render_algorithm.h"
@@ -62,8 +62,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
     using namespace pixel_detail;
     if (!HasPixels(*output)) return PF_Err_NONE;
     const StandardFloatingPointMode standard_mode;
-    const HostModeInData host_mode_in_data(*in_data, standard_mode);
-    in_data = &host_mode_in_data.in_data();
+    const HostAbort abort(*in_data, standard_mode.host_control_word());
 
     typename Algorithm::Statistics source_stats;
     typename Algorithm::Statistics reference_stats;
@@ -72,15 +71,15 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
 
     const double clamped_amount = ClampAmount(amount);
     if (clamped_amount > 0.0 && reference != nullptr && reference->data != nullptr) {
-        if (const PF_Err err = Algorithm::template Gather<Pixel>(*in_data, *source, source_stats, kernels)) {
+        if (const PF_Err err = Algorithm::template Gather<Pixel>(abort, *source, source_stats, kernels)) {
             return err;
         }
         // Without usable source pixels the transfer stays inactive whatever
         // the reference holds: its passes still poll, but read nothing.
         const PF_Err err =
             Algorithm::TotalWeight(source_stats) > 0.0
-                ? Algorithm::template Gather<Pixel>(*in_data, *reference, reference_stats, kernels)
-                : PollLikeWalks(*in_data, *reference, Algorithm::kPassesPerImage);
+                ? Algorithm::template Gather<Pixel>(abort, *reference, reference_stats, kernels)
+                : PollLikeWalks(abort, *reference, Algorithm::kPassesPerImage);
         if (err) return err;
     }
     const bool active = clamped_amount > 0.0 && Algorithm::TotalWeight(source_stats) > 0.0 &&
@@ -95,7 +94,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
     const SourceSpan span = SourceColumns(output->width, origin_x, source->width);
     const MapSpanFn<Pixel, typename Algorithm::Transfer> map_span = kernels.map;
 
-    return ForEachRowPollingAbort(*in_data, output->height, [&](A_long y) {
+    return ForEachRowPollingAbort(abort, output->height, [&](A_long y) {
         Pixel* const out_row = ImageRow<Pixel>(*output, y);
         const std::int64_t source_y = std::int64_t{y} - origin_y;
         const bool shows_source = source->data != nullptr && source_y >= 0 &&

@@ -3,20 +3,17 @@
 #pragma once
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 
 constexpr A_long kAbortPollInterval = 32;
-
-inline PF_Err PollAbort(const PF_InData& in_data) {
-    return in_data.inter.abort(in_data.effect_ref);
-}
 
 // Visits rows 0 .. height-1 (none when height <= 0). A nonzero abort result
 // is returned at once; the rows before it have been visited.
 template <typename VisitRow>
-PF_Err ForEachRowPollingAbort(const PF_InData& in_data, A_long height, VisitRow&& visit_row) {
+PF_Err ForEachRowPollingAbort(const HostAbort& abort, A_long height, VisitRow&& visit_row) {
     for (A_long y = 0; y < height; ++y) {
         if (y % kAbortPollInterval == 0) {
-            if (const PF_Err err = PollAbort(in_data)) return err;
+            if (const PF_Err err = abort.Poll()) return err;
         }
         visit_row(y);
     }

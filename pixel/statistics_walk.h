@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/image_rows.h"
 #include "pixel/row_loop.h"
 
@@ -11,9 +12,9 @@
 // takes the row's usable pixels left to right. An image without data is not
 // walked and abort is not polled.
 template <typename Pixel, typename VisitRow>
-PF_Err WalkRows(const PF_InData& in_data, const PF_EffectWorld& image, VisitRow&& visit_row) {
+PF_Err WalkRows(const HostAbort& abort, const PF_EffectWorld& image, VisitRow&& visit_row) {
     if (image.data == nullptr) return PF_Err_NONE;
-    return ForEachRowPollingAbort(in_data, image.height, [&](A_long y) {
+    return ForEachRowPollingAbort(abort, image.height, [&](A_long y) {
         visit_row(ImageRow<const Pixel>(image, y), image.width);
     });
 }
@@ -21,10 +22,10 @@ PF_Err WalkRows(const PF_InData& in_data, const PF_EffectWorld& image, VisitRow&
 // The polls of `passes` walks over the image and nothing else: for passes
 // whose measurement can no longer change the output. The host sees the same
 // calls to abort, and an error ends them where it would end the walks.
-inline PF_Err PollLikeWalks(const PF_InData& in_data, const PF_EffectWorld& image, int passes) {
+inline PF_Err PollLikeWalks(const HostAbort& abort, const PF_EffectWorld& image, int passes) {
     if (image.data == nullptr) return PF_Err_NONE;
     for (int pass = 0; pass < passes; ++pass) {
-        if (const PF_Err err = ForEachRowPollingAbort(in_data, image.height, [](A_long) {})) return err;
+        if (const PF_Err err = ForEachRowPollingAbort(abort, image.height, [](A_long) {})) return err;
     }
     return PF_Err_NONE;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/lanes.h"
 #include "pixel/statistics_walk.h"
 #include "pixel/unpremultiply_lanes.h"
@@ -224,12 +225,12 @@ template <typename L, typename Pixel>
 // range the histogram holds. Returns 0 or the abort callback's code,
 // unchanged; after an abort the bins hold what the rows before it gave.
 template <typename Pixel>
-PF_Err GatherToneBins(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+PF_Err GatherToneBins(const HostAbort& abort, const PF_EffectWorld& image, ToneHistogram& histogram,
                       ToneBinsRowFn<Pixel> bins_of_row) {
     ToneBinLocator locator;
     BuildToneBinLocator(histogram.min_asinh_luma, histogram.max_asinh_luma, locator);
     double total_weight = histogram.total_weight;
-    const PF_Err err = WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
+    const PF_Err err = WalkRows<Pixel>(abort, image, [&](const Pixel* row, A_long width) {
         bins_of_row(row, width, locator, histogram, total_weight);
     });
     histogram.total_weight = total_weight;

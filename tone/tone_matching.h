@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/kernel_set.h"
 #include "pixel/statistics_walk.h"
 #include "tone/tone_bin_pass.h"
@@ -29,11 +30,11 @@ struct ToneMatching {
     // A range pass that met no usable pixel leaves the range empty (+inf to
     // -inf), and the bin pass could add nothing: it only polls.
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+    static PF_Err Gather(const HostAbort& abort, const PF_EffectWorld& image, ToneHistogram& histogram,
                          const ToneKernels<Pixel>& kernels) {
-        if (const PF_Err err = GatherToneRange<Pixel>(in_data, image, histogram, kernels.range)) return err;
-        if (!(histogram.min_asinh_luma <= histogram.max_asinh_luma)) return PollLikeWalks(in_data, image, 1);
-        return GatherToneBins<Pixel>(in_data, image, histogram, kernels.bins);
+        if (const PF_Err err = GatherToneRange<Pixel>(abort, image, histogram, kernels.range)) return err;
+        if (!(histogram.min_asinh_luma <= histogram.max_asinh_luma)) return PollLikeWalks(abort, image, 1);
+        return GatherToneBins<Pixel>(abort, image, histogram, kernels.bins);
     }
 
     static double TotalWeight(const ToneHistogram& histogram) { return histogram.total_weight; }

@@ -24,19 +24,19 @@ void RecordRange(const LumaExtremes& extremes, ToneHistogram& histogram) {
 // Out of line, so that the extremes do not widen the frame of the render
 // loop, which holds both histograms.
 template <typename Pixel>
-PF_Err GatherToneRange(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+PF_Err GatherToneRange(const HostAbort& abort, const PF_EffectWorld& image, ToneHistogram& histogram,
                        ToneRangeRowFn<Pixel> range_of_row) {
     LumaExtremes extremes;
-    const PF_Err err = WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
+    const PF_Err err = WalkRows<Pixel>(abort, image, [&](const Pixel* row, A_long width) {
         range_of_row(row, width, extremes);
     });
     RecordRange(extremes, histogram);
     return err;
 }
 
-template PF_Err GatherToneRange<PF_Pixel8>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&,
+template PF_Err GatherToneRange<PF_Pixel8>(const HostAbort&, const PF_EffectWorld&, ToneHistogram&,
                                            ToneRangeRowFn<PF_Pixel8>);
-template PF_Err GatherToneRange<PF_Pixel16>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&,
+template PF_Err GatherToneRange<PF_Pixel16>(const HostAbort&, const PF_EffectWorld&, ToneHistogram&,
                                             ToneRangeRowFn<PF_Pixel16>);
-template PF_Err GatherToneRange<PF_PixelFloat>(const PF_InData&, const PF_EffectWorld&, ToneHistogram&,
+template PF_Err GatherToneRange<PF_PixelFloat>(const HostAbort&, const PF_EffectWorld&, ToneHistogram&,
                                                ToneRangeRowFn<PF_PixelFloat>);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/lanes.h"
 #include "pixel/unpremultiply_lanes.h"
 #include "tone/tone_histogram.h"
@@ -71,5 +72,5 @@ template <typename L, typename Pixel>
 // holds what the rows before it gave. Instantiated for PF_Pixel8, PF_Pixel16
 // and PF_PixelFloat.
 template <typename Pixel>
-PF_Err GatherToneRange(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
+PF_Err GatherToneRange(const HostAbort& abort, const PF_EffectWorld& image, ToneHistogram& histogram,
                        ToneRangeRowFn<Pixel> range_of_row);

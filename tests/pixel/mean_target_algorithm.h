@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/lanes.h"
 #include "pixel/map_span_lanes.h"
 #include "pixel/render_loop.h"
@@ -45,9 +46,9 @@ struct MeanTargetAlgorithm {
     static constexpr int kPassesPerImage = 1;
 
     template <typename Pixel>
-    static PF_Err Gather(const PF_InData& in_data, const PF_EffectWorld& image, Statistics& stats,
+    static PF_Err Gather(const HostAbort& abort, const PF_EffectWorld& image, Statistics& stats,
                          const Kernels<Pixel>&) {
-        return WalkRows<Pixel>(in_data, image, [&](const Pixel* row, A_long width) {
+        return WalkRows<Pixel>(abort, image, [&](const Pixel* row, A_long width) {
             for (A_long x = 0; x < width; ++x) {
                 StraightColor color;
                 double weight;

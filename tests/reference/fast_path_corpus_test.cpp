@@ -408,7 +408,7 @@ TYPED_TEST(FastPathCorpus, ColourBalanceGivesTheReferencesBits) {
             for (int i = 0; i < 2; ++i) {
                 AbortProbe probe;
                 if (c.failing_call >= 0) probe.FailFromCall(c.failing_call % 3, 5);
-                ASSERT_EQ(GatherChannelStats<Pixel>(probe.InData(), *images[i]->world(), stats[i], kernels.gather),
+                ASSERT_EQ(GatherChannelStats<Pixel>(HostAbort(probe.InData()), *images[i]->world(), stats[i], kernels.gather),
                           plain_results[i]);
                 ASSERT_TRUE(SameRecord(stats[i], plain_stats[i])) << (i == 0 ? "source" : "reference");
             }

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/image_rows.h"
 #include "pixel/pixel_traits.h"
 #include "pixel/row_loop.h"
@@ -31,7 +32,7 @@ namespace reference {
 template <typename Pixel, typename Visit>
 PF_Err WalkUsablePixels(const PF_InData& in_data, const PF_EffectWorld& image, Visit&& visit) {
     if (image.data == nullptr) return PF_Err_NONE;
-    return ForEachRowPollingAbort(in_data, image.height, [&](A_long y) {
+    return ForEachRowPollingAbort(HostAbort(in_data), image.height, [&](A_long y) {
         const Pixel* const row = ImageRow<const Pixel>(image, y);
         for (A_long x = 0; x < image.width; ++x) {
             StraightColor color;
@@ -76,7 +77,7 @@ PF_Err RenderFrame(const PF_InData* in_data, const PF_EffectWorld* source, const
     typename Algorithm::Transfer transfer;
     Algorithm::BuildTransfer(source_stats, reference_stats, transfer);
 
-    return ForEachRowPollingAbort(*in_data, output->height, [&](A_long y) {
+    return ForEachRowPollingAbort(HostAbort(*in_data), output->height, [&](A_long y) {
         Pixel* const out_row = ImageRow<Pixel>(*output, y);
         const std::int64_t source_y = std::int64_t{y} - in_data->output_origin_y;
         const bool has_row = source->data != nullptr && source_y >= 0 && source_y < source->height;

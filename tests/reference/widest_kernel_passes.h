@@ -5,6 +5,7 @@
 
 #include "balance/balance_matching.h"
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
 #include "pixel/instruction_set.h"
 #include "tone/tone_matching.h"
 
@@ -12,8 +13,8 @@
 template <typename Pixel>
 PF_Err GatherToneStats(const PF_InData& in_data, const PF_EffectWorld& image, ToneHistogram& histogram,
                        bool range_pass, const ToneKernels<Pixel>& kernels) {
-    if (range_pass) return GatherToneRange<Pixel>(in_data, image, histogram, kernels.range);
-    return GatherToneBins<Pixel>(in_data, image, histogram, kernels.bins);
+    if (range_pass) return GatherToneRange<Pixel>(HostAbort(in_data), image, histogram, kernels.range);
+    return GatherToneBins<Pixel>(HostAbort(in_data), image, histogram, kernels.bins);
 }
 
 template <typename Pixel>
@@ -41,7 +42,7 @@ inline PF_Err GatherToneStatsFloat(const PF_InData& in_data, const PF_EffectWorl
 template <typename Pixel>
 PF_Err GatherChannelStatsWithWidestKernels(const PF_InData& in_data, const PF_EffectWorld& image,
                                            ChannelStats& stats) {
-    return GatherChannelStats<Pixel>(in_data, image, stats,
+    return GatherChannelStats<Pixel>(HostAbort(in_data), image, stats,
                                      BalanceMatching::kKernels.For<Pixel>(WidestSupportedInstructionSet()).gather);
 }
 
