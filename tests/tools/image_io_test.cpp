@@ -119,9 +119,9 @@ TEST(CheckWritableAs, EachFormatHoldsOnlyTheSampleTypesItStoresExactly) {
         {"out.tif", SampleType::UInt8, nullptr},
         {"out.tiff", SampleType::Float, nullptr},
         {"out.exr", SampleType::Float, nullptr},
-        {"out.exr", SampleType::UInt8, "does not hold 8-bit"},
+        {"out.exr", SampleType::UInt8, "an OpenEXR file does not hold 8-bit"},
         {"out.exr", SampleType::UInt16, "does not hold 16-bit"},
-        {"out.jpg", SampleType::UInt8, "jpeg files are not written"},
+        {"out.jpg", SampleType::UInt8, "JPEG files are not written"},
         {"out.xyz", SampleType::UInt8, "name a .png, .tif or .exr file"},
     };
     for (const Case& c : cases) {
