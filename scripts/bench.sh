@@ -10,6 +10,6 @@ source scripts/dependencies.sh
 scripts/install-dependencies.sh "${BUILD_PACKAGES[@]}"
 
 cmake --preset native >/dev/null
-cmake --build --preset native --parallel "$(nproc)" --target render_bench
+cmake --build --preset native --parallel 4 --target render_bench
 exec build/native/bench/render_bench \
   --benchmark_repetitions=5 --benchmark_min_time=0.2 "$@"

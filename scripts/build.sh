@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds both plug-in modules (cross-compiled for Windows x64) and the native
-# build of every layer and of the tools, installing what it needs; then
-# renders the sample pair through both effects into build/samples/.
+# Builds what a user needs, installing the packages for it: both plug-in
+# modules, cross-compiled for Windows x64 (.aex) and natively (.so), and the
+# render tool; then renders the sample pair through both effects into
+# build/samples/. The unit tests and the benchmarks are built by
+# scripts/test.sh and scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/dependencies.sh
 scripts/install-dependencies.sh "${BUILD_PACKAGES[@]}"
 
-jobs=$(nproc)
+jobs=4
 cmake --preset native
-cmake --build --preset native --parallel "$jobs"
+cmake --build --preset native --parallel "$jobs" --target Varnholt Quenlor render_frame
 cmake --preset windows
-cmake --build --preset windows --parallel "$jobs"
+cmake --build --preset windows --parallel "$jobs" --target Varnholt Quenlor
 
 scripts/render-samples.sh

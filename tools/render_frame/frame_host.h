@@ -28,8 +28,8 @@ public:
     PF_InData in_data{};
     PF_PreRenderCallbacks pre_render_callbacks{};
     PF_SmartRenderCallbacks smart_render_callbacks{};
-    // Called each time the effect polls abort, as it does once a row in
-    // every pass: the host's measure of the render's progress.
+    // Called each time the effect polls abort, as it does on every 32nd row
+    // of each pass: the host's measure of the render's progress.
     std::function<void()> on_abort_poll;
 
     // The parameter values of the older render call: index 0 the input

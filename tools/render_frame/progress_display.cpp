@@ -44,7 +44,7 @@ void ProgressDisplay::Show(bool now) {
         std::snprintf(line, sizeof line, "\rrender_frame: %s, %ld%% (%.0f s)\033[K", stage_.c_str(),
                       done_ * 100 / total_, seconds);
     } else {
-        std::snprintf(line, sizeof line, "\rrender_frame: %s, %ld rows (%.0f s)\033[K", stage_.c_str(), done_,
+        std::snprintf(line, sizeof line, "\rrender_frame: %s, about %ld rows (%.0f s)\033[K", stage_.c_str(), done_,
                       seconds);
     }
     shown_ = write(fd_, line, std::char_traits<char>::length(line)) > 0 || shown_;

@@ -109,8 +109,10 @@ void RenderImageFiles(const ToolOptions& options) {
     HostImage output(depth, size.width, size.height);
 
     FrameHost host(source, reference, output, options.amount, options.origin, params);
-    long rows_polled = 0;
-    host.on_abort_poll = [&] { progress.Rows(++rows_polled); };
+    // The effects poll abort on every 32nd row of each of their passes.
+    constexpr long kRowsPerPoll = 32;
+    long polls = 0;
+    host.on_abort_poll = [&] { progress.Rows(++polls * kRowsPerPoll); };
     progress.Stage("rendering", 0);
     RenderThroughEffect(session, host, options.path, depth);
     session.GlobalSetdown();
