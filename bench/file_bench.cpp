@@ -7,7 +7,7 @@
 //           through the same module, on frames already in memory.
 // The limits: peak memory at most 1.25 x the three frames + 64 MiB, wall
 // time at most 1.3 x the sum of the floors. Each figure is the median of the
-// repetitions. Run by scripts/bench-files.sh, never by the tests; the exit
+// repetitions. Run by scripts/bench.sh --files, never by the tests; the exit
 // status is 1 when a limit is not met.
 //
 //   file_bench [--size N] [--repetitions N] [--module FILE] [--dir DIR]
