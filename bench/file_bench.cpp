@@ -10,10 +10,12 @@
 // repetitions. Run by scripts/bench.sh --files, never by the tests; the exit
 // status is 1 when a limit is not met.
 //
-//   file_bench [--size N] [--repetitions N] [--module FILE] [--dir DIR]
+//   file_bench [--size N] [--repetitions N] [--module FILE] [--dir DIR] [--keep]
+// --keep leaves the pair in DIR, and a later run with it uses them again.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,8 +26,8 @@
 
 #include <OpenImageIO/imageio.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/bench_frames.h"
 #include "tools/render_frame/effect_session.h"
@@ -112,7 +114,25 @@ struct ToolRun {
     double peak_mib;
 };
 
-// render_frame as a user runs it; its peak resident memory from the kernel.
+// The peak resident memory of a running process, from the kernel.
+// (The rusage of wait4 will not do: a child started by posix_spawn shares
+// this process's memory until it execs, and its peak counts this
+// process's.)
+double PeakMiB(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+    }
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
+// render_frame as a user runs it; its peak resident memory watched as it
+// runs (the peak only grows, so the last reading before it ends is the
+// highest but for its last few milliseconds, spent writing).
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -122,12 +142,15 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         throw std::runtime_error("cannot start " + arguments[0]);
     }
+    double peak = 0;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        peak = std::max(peak, PeakMiB(pid));
+        usleep(10000);
+    }
     const double seconds = Seconds(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("render_frame failed");
-    return {seconds, double(usage.ru_maxrss) / 1024.0};
+    return {seconds, peak};
 }
 
 std::string Value(int& i, int argc, char** argv) {
@@ -142,6 +165,7 @@ int main(int argc, char** argv) {
     int repetitions = 3;
     std::string module = VARNHOLT_MODULE;
     fs::path dir = FILE_BENCH_DIR;
+    bool keep = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -149,14 +173,18 @@ int main(int argc, char** argv) {
             else if (arg == "--repetitions") repetitions = std::stoi(Value(i, argc, argv));
             else if (arg == "--module") module = Value(i, argc, argv);
             else if (arg == "--dir") dir = Value(i, argc, argv);
+            else if (arg == "--keep") keep = true;
             else throw std::invalid_argument("unknown argument " + arg);
         }
         fs::create_directories(dir);
         const std::string source = dir / "source.png", reference = dir / "reference.png",
                           output = dir / "output.png", oiio_output = dir / "oiio_output.png";
-        std::printf("Writing an %dx%d 8-bit pair into %s ...\n", size, size, dir.c_str());
-        WriteFootagePng(source, size, kCoolSource, 1);
-        WriteFootagePng(reference, size, kWarmReference, 2);
+        if (!keep || !fs::exists(source) || !fs::exists(reference)) {
+            std::printf("Writing an %dx%d 8-bit pair into %s ...\n", size, size, dir.c_str());
+            std::fflush(stdout);
+            WriteFootagePng(source, size, kCoolSource, 1);
+            WriteFootagePng(reference, size, kWarmReference, 2);
+        }
 
         // The frames the render alone takes, and samples for the write
         // alone: read once, outside the timings.
@@ -181,7 +209,10 @@ int main(int argc, char** argv) {
                         run.peak_mib);
             std::fflush(stdout);
         }
-        for (const std::string& file : {source, reference, output, oiio_output}) fs::remove(file);
+        for (const std::string& file : {output, oiio_output}) fs::remove(file);
+        if (!keep) {
+            for (const std::string& file : {source, reference}) fs::remove(file);
+        }
 
         const double frames_mib = 3.0 * double(size) * size * HostPixelBytes(BitDepth::Eight) / (1024.0 * 1024.0);
         const double memory_limit = kMemoryRatio * frames_mib + kMemoryAllowanceMiB;
