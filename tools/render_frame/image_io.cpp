@@ -24,6 +24,10 @@ std::runtime_error ReadError(const std::string& path, const std::string& role, c
     return std::runtime_error("cannot read the " + role + " '" + path + "': " + problem);
 }
 
+std::runtime_error WriteError(const std::string& path, const std::string& problem) {
+    return std::runtime_error("cannot write image '" + path + "': " + problem);
+}
+
 SampleType SampleTypeOf(const OIIO::TypeDesc& format) {
     if (format == OIIO::TypeDesc::UINT8) return SampleType::UInt8;
     if (format == OIIO::TypeDesc::UINT16) return SampleType::UInt16;
@@ -205,7 +209,8 @@ FileImage ReadImageFile(const std::string& path, const std::string& role) {
     image.type = reader.type();
     image.alpha = reader.alpha();
     image.rgba.resize(std::size_t(image.width) * std::size_t(image.height) * 4);
-    reader.ReadRows([&](int y, const float* rgba) { std::copy_n(rgba, std::size_t(image.width) * 4, image.Pixel(0, y)); });
+    reader.ReadRows(
+        [&](int y, const float* rgba) { std::copy_n(rgba, std::size_t(image.width) * 4, image.Pixel(0, y)); });
     return image;
 }
 
@@ -231,7 +236,7 @@ ImageFileWriter::ImageFileWriter(const std::string& path, const std::string& for
                                  SampleType type, AlphaForm alpha)
     : path_(path), width_(width), channels_(alpha == AlphaForm::Opaque ? 3 : 4), type_(type) {
     const std::string printed = RunQuietly([&] { output_ = OIIO::ImageOutput::create(format_name); });
-    if (!output_) throw std::runtime_error("cannot write image '" + path_ + "': " + LibraryMessage(OIIO::geterror(), printed));
+    if (!output_) throw WriteError(path_, LibraryMessage(OIIO::geterror(), printed));
 
     OIIO::ImageSpec spec(width, height, channels_, TypeDescOf(type));
     if (channels_ == 4) {
@@ -241,7 +246,7 @@ ImageFileWriter::ImageFileWriter(const std::string& path, const std::string& for
     }
     bool opened = false;
     const std::string open_printed = RunQuietly([&] { opened = output_->open(path_, spec); });
-    if (!opened) throw std::runtime_error("cannot write image '" + path_ + "': " + LibraryMessage(output_->geterror(), open_printed));
+    if (!opened) throw WriteError(path_, LibraryMessage(output_->geterror(), open_printed));
     packed_.resize(std::size_t(width) * std::size_t(channels_) * SampleBytes(type));
 }
 
@@ -266,7 +271,7 @@ void ImageFileWriter::WriteRow(const float* rgba) {
     bool written = false;
     const std::string printed =
         RunQuietly([&] { written = output_->write_scanline(next_row_, 0, TypeDescOf(type_), packed_.data()); });
-    if (!written) throw std::runtime_error("cannot write image '" + path_ + "': " + LibraryMessage(output_->geterror(), printed));
+    if (!written) throw WriteError(path_, LibraryMessage(output_->geterror(), printed));
     ++next_row_;
 }
 
@@ -274,7 +279,7 @@ void ImageFileWriter::Close() {
     bool closed = false;
     const std::string printed = RunQuietly([&] { closed = output_->close(); });
     closed_ = true;
-    if (!closed) throw std::runtime_error("cannot write image '" + path_ + "': " + LibraryMessage(output_->geterror(), printed));
+    if (!closed) throw WriteError(path_, LibraryMessage(output_->geterror(), printed));
 }
 
 void WriteImageFile(const std::string& path, const std::string& format_name, const FileImage& image) {

@@ -114,7 +114,9 @@ void ToStraightSamples(const Pixel& pixel, float* samples) {
     auto colour = [&](std::uint64_t premultiplied) -> float {
         if (alpha == 0) return 0.0f;
         // The same ratio; with a constant divisor when opaque, the common case.
-        if (alpha == kHostFull) return static_cast<float>(RoundedRatio(std::min(premultiplied, kHostFull) * kFileScale, kHostFull));
+        if (alpha == kHostFull) {
+            return static_cast<float>(RoundedRatio(std::min(premultiplied, kHostFull) * kFileScale, kHostFull));
+        }
         return static_cast<float>(RoundedRatio(std::min(premultiplied, alpha) * kFileScale, alpha));
     };
     samples[0] = colour(pixel.red);
