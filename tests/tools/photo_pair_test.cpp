@@ -111,10 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.effect) + std::to_string(info.param.depth);
     });
 
-// The sample pair the README shows (docs/samples/), as a user renders it.
-const std::string kSampleSource = std::string(SAMPLES_DIR) + "/source.png";
-const std::string kSampleReference = std::string(SAMPLES_DIR) + "/reference.png";
-
 // Renders the sample pair through `module` into `output` with `options`.
 void RenderSamplePair(const std::string& module, const std::string& output, std::vector<std::string> options) {
     std::vector<std::string> arguments = {"--module", module, "--source", kSampleSource, "--reference",
