@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds both plug-in modules (cross-compiled for Windows x64) and the native
-# build of every layer and of the tools, installing what it needs; then
-# renders the sample pair through both effects into build/samples/.
+# Builds what a user needs, installing the packages for it: both plug-in
+# modules, cross-compiled for Windows x64 (.aex) and natively (.so), and the
+# render tool; then renders the sample pair through both effects into
+# build/samples/. The unit tests and the benchmarks are built by
+# scripts/test.sh and scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,8 +12,8 @@ scripts/install-dependencies.sh "${BUILD_PACKAGES[@]}"
 
 jobs=$(nproc)
 cmake --preset native
-cmake --build --preset native --parallel "$jobs"
+cmake --build --preset native --parallel "$jobs" --target plugins render_frame
 cmake --preset windows
-cmake --build --preset windows --parallel "$jobs"
+cmake --build --preset windows --parallel "$jobs" --target plugins
 
 scripts/render-samples.sh

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything, then runs every test: the native unit tests, the same
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
-# rendering test under ThreadSanitizer, each fuzz target for a bounded time
-# (libFuzzer, with both sanitizers), and the Windows build's tests under
-# wine. Fails when any test fails, any sanitizer reports or any fuzz target
-# finds a crash or a broken invariant.
+# Builds everything (the modules, the tool and the samples through
+# scripts/build.sh, then every unit test and the benchmarks), then runs
+# every test: the native unit tests, the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded rendering test under
+# ThreadSanitizer, each fuzz target for a bounded time (libFuzzer, with both
+# sanitizers), and the Windows build's tests under wine. Fails when any test
+# fails, any sanitizer reports or any fuzz target finds a crash or a broken
+# invariant.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 jobs=$(nproc)
-for preset in native-asan native-tsan fuzz; do
+for preset in native windows native-asan native-tsan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" --parallel "$jobs"
 done

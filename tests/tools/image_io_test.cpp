@@ -16,13 +16,15 @@ using ::testing::HasSubstr;
 
 // Writes the samples as given, marked straight when asked; OpenImageIO
 // would otherwise take integer samples with alpha as premultiplied.
+// With `tile` > 0, stored in tiles of that size.
 template <typename Sample>
 void WriteRaw(const std::string& path, int width, int channels, int alpha_channel, bool straight,
-              OIIO::TypeDesc type, const std::vector<Sample>& samples) {
+              OIIO::TypeDesc type, const std::vector<Sample>& samples, int tile = 0) {
     std::unique_ptr<OIIO::ImageOutput> output = OIIO::ImageOutput::create(path);
     ASSERT_TRUE(output);
     OIIO::ImageSpec spec(width, int(samples.size()) / width / channels, channels, type);
     spec.alpha_channel = alpha_channel;
+    spec.tile_width = spec.tile_height = tile;
     if (straight) spec.attribute("oiio:UnassociatedAlpha", 1);
     ASSERT_TRUE(output->open(path, spec));
     ASSERT_TRUE(output->write_image(type, samples.data()));
@@ -49,6 +51,9 @@ TEST(ReadImageFile, TakesSamplesAsStoredWithTheirAlphaForm) {
                            {100, 50, 25, 128, 1, 2, 3, 4});
     WriteRaw<std::uint16_t>(dir / "rgb16.tif", 2, 3, -1, false, OIIO::TypeDesc::UINT16, {1, 2, 3, 65535, 0, 40000});
     WriteRaw<float>(dir / "rgba.exr", 2, 4, 3, false, OIIO::TypeDesc::FLOAT, {1.5f, -0.25f, 0.5f, 0.5f, 0, 0, 0, 0});
+    // Read a row of tiles at a time rather than in bands of scanlines.
+    WriteRaw<std::uint16_t>(dir / "tiled.tif", 2, 3, -1, false, OIIO::TypeDesc::UINT16, {1, 2, 3, 65535, 0, 40000},
+                            16);
     const Case cases[] = {
         {"grey PNG", "grey.png", SampleType::UInt8, AlphaForm::Opaque, {7, 7, 7, 255, 250, 250, 250, 255}},
         {"grey and alpha PNG", "grey_alpha.png", SampleType::UInt16, AlphaForm::Straight,
@@ -60,6 +65,7 @@ TEST(ReadImageFile, TakesSamplesAsStoredWithTheirAlphaForm) {
         {"RGB 16-bit TIFF", "rgb16.tif", SampleType::UInt16, AlphaForm::Opaque,
          {1, 2, 3, 65535, 65535, 0, 40000, 65535}},
         {"EXR", "rgba.exr", SampleType::Float, AlphaForm::Premultiplied, {1.5f, -0.25f, 0.5f, 0.5f, 0, 0, 0, 0}},
+        {"tiled TIFF", "tiled.tif", SampleType::UInt16, AlphaForm::Opaque, {1, 2, 3, 65535, 65535, 0, 40000, 65535}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,9 +125,9 @@ TEST(CheckWritableAs, EachFormatHoldsOnlyTheSampleTypesItStoresExactly) {
         {"out.tif", SampleType::UInt8, nullptr},
         {"out.tiff", SampleType::Float, nullptr},
         {"out.exr", SampleType::Float, nullptr},
-        {"out.exr", SampleType::UInt8, "does not hold 8-bit"},
+        {"out.exr", SampleType::UInt8, "an OpenEXR file does not hold 8-bit"},
         {"out.exr", SampleType::UInt16, "does not hold 16-bit"},
-        {"out.jpg", SampleType::UInt8, "jpeg files are not written"},
+        {"out.jpg", SampleType::UInt8, "JPEG files are not written"},
         {"out.xyz", SampleType::UInt8, "name a .png, .tif or .exr file"},
     };
     for (const Case& c : cases) {

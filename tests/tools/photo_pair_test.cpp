@@ -11,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -108,5 +110,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PhotoCase>& info) {
         return std::string(info.param.effect) + std::to_string(info.param.depth);
     });
+
+// Renders the sample pair through `module` into `output` with `options`.
+void RenderSamplePair(const std::string& module, const std::string& output, std::vector<std::string> options) {
+    std::vector<std::string> arguments = {"--module", module, "--source", kSampleSource, "--reference",
+                                          kSampleReference, "--output", output};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProcessResult result = RunTool(arguments);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+}
+
+// Float output is written as the effect leaves it: on ordinary photographs
+// some colours fall below 0 and some rise above 1.
+TEST(SamplePair, FloatOutputIsNotClamped) {
+    for (const std::string* module : {&kVarnholtModule, &kQuenlorModule}) {
+        SCOPED_TRACE(*module);
+        ScratchDirectory dir;
+        ASSERT_NO_FATAL_FAILURE(RenderSamplePair(*module, dir / "out.exr", {"--depth", "32"}));
+        const FileImage out = ReadImageFile(dir / "out.exr", "output");
+        bool below = false, above = false;
+        for (std::size_t i = 0; i < out.rgba.size(); ++i) {
+            if (i % 4 == 3) continue;  // alpha
+            below = below || out.rgba[i] < 0.0f;
+            above = above || out.rgba[i] > 1.0f;
+        }
+        EXPECT_TRUE(below);
+        EXPECT_TRUE(above);
+    }
+}
+
+// Amount 0 gives the source back, sample for sample.
+TEST(SamplePair, AmountZeroGivesTheSourceBack) {
+    for (const std::string* module : {&kVarnholtModule, &kQuenlorModule}) {
+        SCOPED_TRACE(*module);
+        ScratchDirectory dir;
+        ASSERT_NO_FATAL_FAILURE(RenderSamplePair(*module, dir / "out.png", {"--amount", "0"}));
+        EXPECT_EQ(ReadImageFile(dir / "out.png", "output").rgba, ReadImageFile(kSampleSource, "source").rgba);
+    }
+}
 
 }  // namespace

@@ -11,8 +11,13 @@ struct ProcessResult {
     std::string err;
 };
 
+// Where the program's standard error goes: a file, or a terminal (the slave
+// side of a pseudo-terminal), and either way what it printed comes back.
+enum class ErrorOutput { File, Terminal };
+
 // `arguments[0]` is the program. `environment` adds or replaces NAME=VALUE
 // entries in this process's environment. Throws std::runtime_error when the
 // program cannot be started.
 ProcessResult RunProcess(const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         ErrorOutput error_output = ErrorOutput::File);

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tools/render_frame/frame_limits.h"
+
 namespace {
 
-// The host's layer requests reach 30000 pixels either way.
-constexpr A_long kLargestCoordinate = 30000;
 constexpr A_long kAmountMin = 0;
 constexpr A_long kAmountMax = 100;
 
@@ -94,11 +94,11 @@ ToolOptions ParseCommandLine(int argc, const char* const argv[]) {
             options.path = ParsePath(take());
             path_given = true;
         } else if (arg == "--origin") {
-            const auto [x, y] = ParsePair(take(), -kLargestCoordinate, kLargestCoordinate, "--origin");
+            const auto [x, y] = ParsePair(take(), -kLargestSide, kLargestSide, "--origin");
             options.origin = {x, y};
             origin_given = true;
         } else if (arg == "--size") {
-            const auto [width, height] = ParsePair(take(), 1, kLargestCoordinate, "--size");
+            const auto [width, height] = ParsePair(take(), 1, kLargestSide, "--size");
             options.size = OutputSize{width, height};
         } else if (arg == "--about") {
             flag(about);

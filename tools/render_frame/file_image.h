@@ -35,13 +35,3 @@ inline float FullScale(SampleType type) {
     }
     return 1.0f;
 }
-
-// True when every pixel's alpha is full scale, so that an alpha channel
-// would say nothing.
-inline bool EveryPixelOpaque(const FileImage& image) {
-    const float full = FullScale(image.type);
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        if (image.rgba[i] != full) return false;
-    }
-    return true;
-}

@@ -99,8 +99,12 @@ PF_Err FrameHost::CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
                                                                                        : PF_Err_BAD_CALLBACK_PARAM;
 }
 
-// Nothing interrupts a render of this host.
-PF_Err FrameHost::Abort(PF_ProgPtr /*effect_ref*/) { return PF_Err_NONE; }
+// Nothing interrupts a render of this host; a poll counts as progress.
+PF_Err FrameHost::Abort(PF_ProgPtr effect_ref) {
+    FrameHost& host = Of(effect_ref);
+    if (host.on_abort_poll) host.on_abort_poll();
+    return PF_Err_NONE;
+}
 
 PF_Err FrameHost::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id,
                                 const PF_RenderRequest* request, A_long /*what_time*/, A_long /*time_step*/,

@@ -7,6 +7,7 @@
 // out is refused and a check-out never returned shows.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     PF_InData in_data{};
     PF_PreRenderCallbacks pre_render_callbacks{};
     PF_SmartRenderCallbacks smart_render_callbacks{};
+    // Called each time the effect polls abort, as it does on every 32nd row
+    // of each pass: the host's measure of the render's progress.
+    std::function<void()> on_abort_poll;
 
     // The parameter values of the older render call: index 0 the input
     // layer, then one for each parameter the effect added.

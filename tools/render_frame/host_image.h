@@ -26,6 +26,12 @@ public:
     template <typename Pixel>
     const std::vector<Pixel>& Pixels() const { return std::get<std::vector<Pixel>>(pixels_); }
 
+    // Row `y`, as many pixels as the image is wide.
+    template <typename Pixel>
+    Pixel* Row(A_long y) { return Pixels<Pixel>().data() + std::size_t(y) * std::size_t(width_); }
+    template <typename Pixel>
+    const Pixel* Row(A_long y) const { return Pixels<Pixel>().data() + std::size_t(y) * std::size_t(width_); }
+
     // 16-bit images carry the deep flag, as the host marks them.
     PF_EffectWorld World();
 

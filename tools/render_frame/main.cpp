@@ -7,6 +7,7 @@
 #include "tools/render_frame/command_line.h"
 #include "tools/render_frame/effect_session.h"
 #include "tools/render_frame/module_report.h"
+#include "tools/render_frame/progress_display.h"
 #include "tools/render_frame/render_job.h"
 
 namespace {
@@ -37,6 +38,8 @@ int ReportModule(const ToolOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Made first, before any library call redirects standard error.
+    ProgressDisplay& progress = ProgressDisplay::OnStandardError();
     try {
         const ToolOptions options = ParseCommandLine(argc, argv);
         switch (options.mode) {
@@ -46,12 +49,15 @@ int main(int argc, char** argv) {
             case ToolMode::Render: RenderImageFiles(options); return 0;
         }
     } catch (const std::invalid_argument& e) {
-        std::cerr << "render_frame: " << e.what() << "\n(render_frame --help shows the usage)\n";
+        progress.Clear();
+        std::cerr << "render_frame: " << e.what() << " (render_frame --help shows the usage)\n";
         return kBadArguments;
     } catch (const std::bad_alloc&) {
+        progress.Clear();
         std::cerr << "render_frame: not enough memory for the images\n";
         return kFailed;
     } catch (const std::exception& e) {
+        progress.Clear();
         std::cerr << "render_frame: " << e.what() << "\n";
         return kFailed;
     }

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/render_frame/interrupt_cleanup.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,23 +48,41 @@ PendingOutput::PendingOutput(std::string target) : target_(std::move(target)) {
         (DirectoryOf(target_) / ("." + fs::path(target_).filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    int fd = -1;
+    int error = 0;
+    // The file and its removal on Ctrl-C, SIGTERM or SIGHUP come together.
+    WithInterruptsHeld([&] {
+        fd = mkstemp(name.data());
+        error = errno;
+        if (fd < 0) return;
+        temporary_ = name.data();
+        RemoveOnInterrupt(temporary_.c_str());
+    });
     if (fd < 0) {
         throw std::runtime_error("cannot write '" + target_ + "': cannot create a file in '" +
-                                 DirectoryOf(target_).string() + "': " + std::strerror(errno));
+                                 DirectoryOf(target_).string() + "': " + std::strerror(error));
     }
     fchmod(fd, NewFileMode());
     close(fd);
-    temporary_ = name.data();
 }
 
 PendingOutput::~PendingOutput() {
-    if (!committed_) std::remove(temporary_.c_str());
+    if (committed_) return;
+    WithInterruptsHeld([&] {
+        std::remove(temporary_.c_str());
+        RemoveOnInterrupt(nullptr);
+    });
 }
 
 void PendingOutput::Commit() {
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw std::runtime_error("cannot write '" + target_ + "': " + std::strerror(errno));
-    }
+    int error = 0;
+    WithInterruptsHeld([&] {
+        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error = errno;
+            return;
+        }
+        RemoveOnInterrupt(nullptr);
+    });
+    if (error != 0) throw std::runtime_error("cannot write '" + target_ + "': " + std::strerror(error));
     committed_ = true;
 }

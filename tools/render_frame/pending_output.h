@@ -1,7 +1,9 @@
 // An output file that appears under its name only when it is complete. It is
 // written to a temporary file beside the target, in the same directory so
 // that the final rename is atomic, and removed unless committed: a failed
-// or interrupted write never leaves a partial file under the target's name.
+// or interrupted write never leaves a partial file under the target's name,
+// and Ctrl-C, SIGTERM or SIGHUP remove the temporary file too (once
+// InstallInterruptCleanup has run).
 #pragma once
 
 #include <string>

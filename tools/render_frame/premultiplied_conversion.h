@@ -38,6 +38,15 @@
 #include "tools/render_frame/file_image.h"
 #include "tools/render_frame/host_image.h"
 
+// One row of file samples (red, green, blue, alpha for each pixel, on the
+// file's scale, of the sample type and alpha form given) as row `y` of the
+// host's pixels; the row holds the image's width in pixels.
+void ToHostRow(const float* rgba, SampleType type, AlphaForm alpha, HostImage& image, A_long y);
+
+// Row `y` of the host's pixels as file samples of FileTypeFor(depth), in
+// the form FileAlphaFor(depth), with an alpha channel.
+void ToFileRow(const HostImage& image, A_long y, float* rgba);
+
 // The file's samples as host pixels of the given depth.
 HostImage ToHostImage(const FileImage& file, BitDepth depth);
 
@@ -47,3 +56,10 @@ FileImage ToFileImage(const HostImage& image);
 
 // The file sample type that holds a host depth without loss.
 SampleType FileTypeFor(BitDepth depth);
+
+// Straight for integer depths, premultiplied for float.
+AlphaForm FileAlphaFor(BitDepth depth);
+
+// True when every pixel would be written with full alpha, so that an alpha
+// channel would say nothing.
+bool EveryPixelOpaque(const HostImage& image);
