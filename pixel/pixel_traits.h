@@ -87,7 +87,7 @@ struct IntegerPixelTraits {
 template <>
 struct PixelTraits<PF_Pixel8> : IntegerPixelTraits {
     using Channel = A_u_char;
-    static constexpr double kFullScale = 255.0;
+    static constexpr double kFullScale = kPixelFullScale<PF_Pixel8>;
     static constexpr std::uint32_t kAlphaBits = 0xFF;
 
     // 8 bits: the weight A / 255.0 is at least 1/255 for every A but 0, and an
@@ -117,7 +117,7 @@ struct PixelTraits<PF_Pixel8> : IntegerPixelTraits {
 template <>
 struct PixelTraits<PF_Pixel16> : IntegerPixelTraits {
     using Channel = A_u_short;
-    static constexpr double kFullScale = 32768.0;
+    static constexpr double kFullScale = kPixelFullScale<PF_Pixel16>;
     static constexpr std::uint32_t kAlphaBits = 0xFFFF;
 
     // 16 bits: A * 2^-15 is exact and at least 2^-15 for every A but 0, and a
@@ -149,7 +149,7 @@ struct PixelTraits<PF_Pixel16> : IntegerPixelTraits {
 template <>
 struct PixelTraits<PF_PixelFloat> {
     using Channel = PF_FpShort;
-    static constexpr double kFullScale = 1.0;
+    static constexpr double kFullScale = kPixelFullScale<PF_PixelFloat>;
     // The sign bit left out: -0.0 is as transparent as +0.0.
     static constexpr std::uint32_t kAlphaBits = 0x7FFFFFFF;
     // Rounded to float and nothing else: values outside 0..1, infinities and
