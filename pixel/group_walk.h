@@ -38,9 +38,13 @@ bool AllTransparent(const Pixel* pixels) {
 // stretch is passed over only when all its stretches are transparent. The
 // last few pixels come as tail(padded, first, bytes): a copy of the `bytes`
 // bytes of pixels left, padded with transparent black to a whole step, which
-// the callback may overwrite.
-template <typename L, int kGroups = 1, typename Pixel, typename Transparent, typename Group, typename Tail>
-void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, Group&& group, Tail&& tail) {
+// the callback may overwrite. A stretch that is not all transparent is first
+// offered to take_stretch(first); when that returns true, the caller has
+// taken the stretch its own way and its steps are not handed out.
+template <typename L, int kGroups = 1, typename Pixel, typename Transparent, typename TakeStretch, typename Group,
+          typename Tail>
+void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, TakeStretch&& take_stretch,
+                Group&& group, Tail&& tail) {
     constexpr std::int64_t kStep = std::int64_t{kGroups} * L::kWidth;
     constexpr std::int64_t kStretch = kStep > kTransparentStretch ? kStep : kTransparentStretch;
     static_assert(kStretch % kTransparentStretch == 0 && kStretch % kStep == 0, "whole stretches, whole steps");
@@ -56,6 +60,7 @@ void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transpare
             for (std::int64_t part = first; part < first + kStretch; part += kTransparentStretch) transparent(part);
             continue;
         }
+        if (take_stretch(first)) continue;
         for (std::int64_t next = first; next < first + kStretch; next += kStep) group(next);
     }
     for (; first + kStep <= count; first += kStep) group(first);
@@ -65,4 +70,10 @@ void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transpare
         std::memcpy(padded, pixels + first, bytes);
         tail(padded, first, bytes);
     }
+}
+
+// The walk with no stretch taken apart.
+template <typename L, int kGroups = 1, typename Pixel, typename Transparent, typename Group, typename Tail>
+void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, Group&& group, Tail&& tail) {
+    WalkGroups<L, kGroups>(pixels, count, transparent, [](std::int64_t) { return false; }, group, tail);
 }
