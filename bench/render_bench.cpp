@@ -20,8 +20,13 @@
 #include "bench/bench_frames.h"
 #include "bench/bench_summary.h"
 #include "host/host_api.h"
+#include "pixel/host_abort.h"
+#include "pixel/instruction_set.h"
 #include "shell/effect_descriptor.h"
 #include "tests/reference/plain_pixel.h"
+#include "tests/reference/reference_tone.h"
+#include "tone/tone_histogram.h"
+#include "tone/tone_matching.h"
 #include "tone/tone_render.h"
 
 namespace {
@@ -30,7 +35,11 @@ struct FrameSize {
     A_long width;
     A_long height;
 };
-constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
+// Thumbnails and proxies at the small end, footage at the large one.
+constexpr FrameSize kSizes[] = {{64, 64}, {256, 256}, {1920, 1080}, {3840, 2160}};
+// The plain per-pixel reading is timed only where it takes milliseconds.
+constexpr A_long kLargestPlainSize = 256;
+constexpr FrameSize kSplitSize = {3840, 2160};
 constexpr FrameSize kThreadedSize = {3840, 2160};
 constexpr int kThreadCounts[] = {1, 2, 4, 8};
 
@@ -120,18 +129,21 @@ struct Depth<PF_Pixel8> {
     static constexpr const char* kName = "8";
     static constexpr DepthRenderFn kTone = &RenderToneMatch8;
     static constexpr DepthRenderFn kBalance = &RenderBalanceMatch8;
+    static constexpr DepthRenderFn kPlainTone = &reference::RenderToneMatch<PF_Pixel8>;
 };
 template <>
 struct Depth<PF_Pixel16> {
     static constexpr const char* kName = "16";
     static constexpr DepthRenderFn kTone = &RenderToneMatch16;
     static constexpr DepthRenderFn kBalance = &RenderBalanceMatch16;
+    static constexpr DepthRenderFn kPlainTone = &reference::RenderToneMatch<PF_Pixel16>;
 };
 template <>
 struct Depth<PF_PixelFloat> {
     static constexpr const char* kName = "Float";
     static constexpr DepthRenderFn kTone = &RenderToneMatchFloat;
     static constexpr DepthRenderFn kBalance = &RenderBalanceMatchFloat;
+    static constexpr DepthRenderFn kPlainTone = &reference::RenderToneMatch<PF_PixelFloat>;
 };
 
 enum class Case { Reference, NoReference, AmountZero, NoUsablePixels };
@@ -237,6 +249,70 @@ void RunningUpdateChains(benchmark::State& state, FrameSize size) {
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
+// Tone matching's time, pass by pass, on the source frame of a render with a
+// reference: the range pass, the bin pass (building its bin locator
+// included), and the pixel loop with the transfer the two frames give.
+enum class TonePass { Range, Bins, PixelLoop };
+
+const char* TonePassName(TonePass pass) {
+    switch (pass) {
+        case TonePass::Range: return "range pass";
+        case TonePass::Bins: return "bin pass";
+        case TonePass::PixelLoop: return "pixel loop";
+    }
+    return "";
+}
+
+template <typename Pixel>
+void TonePassOfFrame(benchmark::State& state, FrameSize size, TonePass pass) {
+    FrameStore<Pixel>& store = FrameStore<Pixel>::Instance();
+    const BenchFrame<Pixel>& source = store.Footage(size, 1);
+    const BenchFrame<Pixel>& reference = store.Footage(size, 2);
+    const PF_InData in_data = HostInput();
+    const HostAbort abort(in_data);
+    const ToneKernels<Pixel>& kernels = ToneMatching::kKernels.For<Pixel>(WidestSupportedInstructionSet());
+    // Every pass after the first starts from what the passes before it left.
+    auto measured = std::make_unique<ToneHistogram[]>(3);
+    ToneHistogram& source_stats = measured[0];
+    ToneHistogram& reference_stats = measured[1];
+    ToneHistogram& ranged = measured[2];
+    InitToneHistogram(source_stats);
+    InitToneHistogram(reference_stats);
+    GatherToneRange<Pixel>(abort, *source.world(), source_stats, kernels.range);
+    ranged = source_stats;
+    GatherToneBins<Pixel>(abort, *source.world(), source_stats, kernels.bins);
+    ToneMatching::Gather<Pixel>(abort, *reference.world(), reference_stats, kernels);
+    ToneMap map;
+    ToneMatching::BuildTransfer(source_stats, reference_stats, map);
+
+    BenchFrame<Pixel> output(size.width, size.height);
+    const auto histogram = std::make_unique<ToneHistogram>();
+    for (auto _ : state) {
+        PF_Err err = PF_Err_NONE;
+        switch (pass) {
+            case TonePass::Range:
+                InitToneHistogram(*histogram);
+                err = GatherToneRange<Pixel>(abort, *source.world(), *histogram, kernels.range);
+                break;
+            case TonePass::Bins:
+                *histogram = ranged;
+                err = GatherToneBins<Pixel>(abort, *source.world(), *histogram, kernels.bins);
+                break;
+            case TonePass::PixelLoop:
+                for (A_long y = 0; y < size.height; ++y) {
+                    const std::size_t row = static_cast<std::size_t>(y) * size.width;
+                    kernels.map(map, source.pixels() + row, output.pixels() + row, size.width, 1.0);
+                }
+                break;
+        }
+        if (err != PF_Err_NONE) state.SkipWithError("pass failed");
+        benchmark::DoNotOptimize(histogram.get());
+        benchmark::DoNotOptimize(output.pixels());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * source.pixel_count());
+}
+
 // Each thread renders frames of its own, as the host's threaded rendering does.
 template <typename Pixel>
 void RenderFramesInThreads(benchmark::State& state, DepthRenderFn render, FrameSize size) {
@@ -286,6 +362,24 @@ void RegisterDepth(BenchSummary& summary) {
                 summary.AddRoutine(name, floor, size.width * std::int64_t{size.height});
             }
         }
+        // Tone matching against the plain reading it is checked against,
+        // where that reading is quick enough to time.
+        if (size.width <= kLargestPlainSize && size.height <= kLargestPlainSize) {
+            const std::string plain = "PlainToneMatch" + depth + "/" + size_name + "/reference";
+            benchmark::RegisterBenchmark(plain.c_str(), [size](benchmark::State& state) {
+                RenderFrames<Pixel>(state, Depth<Pixel>::kPlainTone, size, Case::Reference);
+            })->Unit(benchmark::kMillisecond)->UseRealTime();
+            summary.AddRoutine("RenderToneMatch" + depth + "/" + size_name + "/reference", {plain},
+                               size.width * std::int64_t{size.height});
+        }
+    }
+    for (TonePass pass : {TonePass::Range, TonePass::Bins, TonePass::PixelLoop}) {
+        const std::string name = "ToneMatch" + depth + "/" + SizeName(kSplitSize) + "/" + TonePassName(pass);
+        benchmark::RegisterBenchmark(name.c_str(), [pass](benchmark::State& state) {
+            TonePassOfFrame<Pixel>(state, kSplitSize, pass);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        summary.AddRoutine(name, {"RenderToneMatch" + depth + "/" + SizeName(kSplitSize) + "/reference"},
+                           kSplitSize.width * std::int64_t{kSplitSize.height});
     }
     for (const auto& [routine, render] : routines) {
         std::vector<std::string> names;

@@ -1,8 +1,8 @@
 // The one walk over a span of pixels that every per-pixel kernel takes:
 // stretches of kTransparentStretch pixels first, each either passed over
-// whole when every pixel in it is transparent or taken in groups of kWidth;
-// then the remaining whole groups; then the last few pixels as one group
-// padded with transparent black.
+// whole when every pixel in it is transparent or taken in steps of one or
+// more groups of kWidth; then the remaining whole steps; then the last few
+// pixels as one step padded with transparent black.
 #pragma once
 
 #include <cstdint>
@@ -33,27 +33,47 @@ bool AllTransparent(const Pixel* pixels) {
 }
 
 // transparent(first) for each stretch whose pixels are all transparent, and
-// group(first) for every other group of kWidth pixels, `first` the index of
-// its first pixel in the span. The last few pixels come as
-// tail(padded, first, bytes): a copy of the `bytes` bytes of pixels left,
-// padded with transparent black to a whole group, which the callback may
-// overwrite.
-template <typename L, typename Pixel, typename Transparent, typename Group, typename Tail>
-void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, Group&& group, Tail&& tail) {
-    static_assert(kTransparentStretch % L::kWidth == 0, "a stretch is whole groups");
+// group(first) for every other step of kGroups groups of kWidth pixels,
+// `first` the index of its first pixel in the span. A step longer than a
+// stretch is passed over only when all its stretches are transparent. The
+// last few pixels come as tail(padded, first, bytes): a copy of the `bytes`
+// bytes of pixels left, padded with transparent black to a whole step, which
+// the callback may overwrite. A stretch that is not all transparent is first
+// offered to take_stretch(first); when that returns true, the caller has
+// taken the stretch its own way and its steps are not handed out.
+template <typename L, int kGroups = 1, typename Pixel, typename Transparent, typename TakeStretch, typename Group,
+          typename Tail>
+void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, TakeStretch&& take_stretch,
+                Group&& group, Tail&& tail) {
+    constexpr std::int64_t kStep = std::int64_t{kGroups} * L::kWidth;
+    constexpr std::int64_t kStretch = kStep > kTransparentStretch ? kStep : kTransparentStretch;
+    static_assert(kStretch % kTransparentStretch == 0 && kStretch % kStep == 0, "whole stretches, whole steps");
+    const auto all_transparent = [pixels](std::int64_t first) {
+        for (std::int64_t part = first; part < first + kStretch; part += kTransparentStretch) {
+            if (!AllTransparent<L>(pixels + part)) return false;
+        }
+        return true;
+    };
     std::int64_t first = 0;
-    for (; first + kTransparentStretch <= count; first += kTransparentStretch) {
-        if (AllTransparent<L>(pixels + first)) {
-            transparent(first);
+    for (; first + kStretch <= count; first += kStretch) {
+        if (all_transparent(first)) {
+            for (std::int64_t part = first; part < first + kStretch; part += kTransparentStretch) transparent(part);
             continue;
         }
-        for (std::int64_t next = first; next < first + kTransparentStretch; next += L::kWidth) group(next);
+        if (take_stretch(first)) continue;
+        for (std::int64_t next = first; next < first + kStretch; next += kStep) group(next);
     }
-    for (; first + L::kWidth <= count; first += L::kWidth) group(first);
+    for (; first + kStep <= count; first += kStep) group(first);
     if (first < count) {
         const std::size_t bytes = sizeof(Pixel) * static_cast<std::size_t>(count - first);
-        Pixel padded[L::kWidth] = {};
+        Pixel padded[kStep] = {};
         std::memcpy(padded, pixels + first, bytes);
         tail(padded, first, bytes);
     }
+}
+
+// The walk with no stretch taken apart.
+template <typename L, int kGroups = 1, typename Pixel, typename Transparent, typename Group, typename Tail>
+void WalkGroups(const Pixel* pixels, std::int64_t count, Transparent&& transparent, Group&& group, Tail&& tail) {
+    WalkGroups<L, kGroups>(pixels, count, transparent, [](std::int64_t) { return false; }, group, tail);
 }

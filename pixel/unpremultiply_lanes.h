@@ -29,16 +29,26 @@ UnpremultipliedLanes<L> UnpremultiplyGroup(const Pixel* pixels) {
 // visit(lanes, first) for each group of kWidth pixels of the span, from its
 // first pixel on, that holds a usable pixel: `lanes` are the group's
 // conversions, `first` the index of its first pixel. Lanes past the end of
-// the span are refused pixels.
-template <typename L, typename Pixel, typename Visit>
-void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) {
+// the span are refused pixels. A stretch of kTransparentStretch pixels that
+// is not all transparent is first offered to take_stretch(pixels of the
+// stretch); when that returns true, the pass has taken the stretch its own
+// way and its groups are not visited.
+template <typename L, typename Pixel, typename Visit, typename TakeStretch>
+void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit, TakeStretch&& take_stretch) {
     const auto visit_group = [&](std::int64_t first) {
         const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(pixels + first);
         if (AnyLane<L>(lanes.usable)) visit(lanes, first);
     };
-    WalkGroups<L>(pixels, count, [](std::int64_t) {}, visit_group,
-                  [&](const Pixel* padded, std::int64_t first, std::size_t) {
-                      const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(padded);
-                      if (AnyLane<L>(lanes.usable)) visit(lanes, first);
-                  });
+    WalkGroups<L>(
+        pixels, count, [](std::int64_t) {}, [&](std::int64_t first) { return take_stretch(pixels + first); },
+        visit_group,
+        [&](const Pixel* padded, std::int64_t first, std::size_t) {
+            const UnpremultipliedLanes<L> lanes = UnpremultiplyGroup<L>(padded);
+            if (AnyLane<L>(lanes.usable)) visit(lanes, first);
+        });
+}
+
+template <typename L, typename Pixel, typename Visit>
+void ForEachUsableGroup(const Pixel* pixels, std::int64_t count, Visit&& visit) {
+    ForEachUsableGroup<L>(pixels, count, visit, [](const Pixel*) { return false; });
 }

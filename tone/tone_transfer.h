@@ -64,9 +64,17 @@ typename L::Real OfHalf(typename L::Mask upper, const double (&per_half)[2][3], 
     return upper ? Splat<L>(per_half[1][channel]) : Splat<L>(per_half[0][channel]);
 }
 
+// Where a luma falls between the two bands of its half: the half, and the
+// position from the lower band (0) to the upper one (1). This holds the
+// lookup's division; the values read at the place follow from it.
 template <typename L>
-void LookupToneBandLanes(const ToneBandLookup& lookup, typename L::Real luma, typename L::Real (&cast)[3],
-                         typename L::Real& confidence) {
+struct ToneBandPlace {
+    typename L::Mask upper;
+    typename L::Real position;
+};
+
+template <typename L>
+ToneBandPlace<L> PlaceInToneBand(const ToneBandLookup& lookup, typename L::Real luma) {
     using Real = typename L::Real;
     const typename L::Mask upper = InUpperHalf<L>(lookup, luma);
     const Real span = OfHalf<L>(upper, lookup.span);
@@ -76,12 +84,29 @@ void LookupToneBandLanes(const ToneBandLookup& lookup, typename L::Real luma, ty
     Real position = (luma - OfHalf<L>(upper, lookup.low_anchor)) / (spanned ? span : Splat<L>(1.0));
     position = Clamp<L>(position, 0.0, 1.0);
     position = spanned ? position : Splat<L>(0.5);
-    confidence = OfHalf<L>(upper, lookup.confidence_step) * position + OfHalf<L>(upper, lookup.low_confidence);
+    return {upper, position};
+}
+
+template <typename L>
+typename L::Real ToneBandConfidence(const ToneBandLookup& lookup, const ToneBandPlace<L>& place) {
+    return OfHalf<L>(place.upper, lookup.confidence_step) * place.position +
+           OfHalf<L>(place.upper, lookup.low_confidence);
+}
+
+template <typename L>
+typename L::Real ToneBandCast(const ToneBandLookup& lookup, const ToneBandPlace<L>& place, int channel) {
+    return OfHalf<L>(place.upper, lookup.cast_step, channel) * place.position +
+           OfHalf<L>(place.upper, lookup.low_cast, channel);
+}
+
+template <typename L>
+void LookupToneBandLanes(const ToneBandLookup& lookup, typename L::Real luma, typename L::Real (&cast)[3],
+                         typename L::Real& confidence) {
+    const ToneBandPlace<L> place = PlaceInToneBand<L>(lookup, luma);
+    confidence = ToneBandConfidence<L>(lookup, place);
     // Unrolled, so that the three casts stay in registers.
 #pragma GCC unroll 3
-    for (int c = 0; c < 3; ++c) {
-        cast[c] = OfHalf<L>(upper, lookup.cast_step, c) * position + OfHalf<L>(upper, lookup.low_cast, c);
-    }
+    for (int c = 0; c < 3; ++c) cast[c] = ToneBandCast<L>(lookup, place, c);
 }
 
 struct ToneProfilePair {
@@ -109,43 +134,80 @@ typename L::Real TransferChannel(typename L::Real channel, typename L::Real luma
 
 }  // namespace tone_transfer_detail
 
-// The transferred colours. Unlimited: they may leave 0..1; the pixel loop
-// blends them with the originals.
-template <typename L>
-ColorLanes<L> TransferToneLanes(const ToneMap& map, const ColorLanes<L>& color) {
+// The bands' casts and confidences of kGroups groups of lumas, each step for
+// every group before the next, as TransferToneGroups takes them.
+template <typename L, int kGroups>
+void LookupToneBandGroups(const ToneBandLookup& lookup, const typename L::Real (&luma)[kGroups],
+                          typename L::Real (&cast)[kGroups][3], typename L::Real (&confidence)[kGroups]) {
+    ToneBandPlace<L> place[kGroups];
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g) place[g] = PlaceInToneBand<L>(lookup, luma[g]);
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g) {
+        confidence[g] = ToneBandConfidence<L>(lookup, place[g]);
+        // Not unrolled by hand: GCC's own schedule of this loop measured faster.
+        for (int c = 0; c < 3; ++c) cast[g][c] = ToneBandCast<L>(lookup, place[g], c);
+    }
+}
+
+// The transferred colours of kGroups groups of lanes, handed to
+// emit(g, transferred) group by group, so that no array of them is kept;
+// `colors` is an array of records with red, green and blue lanes, read in
+// place. Unlimited: they may leave 0..1; the pixel loop blends them with the
+// originals. One group's steps wait on one another (luma, new luma, two band
+// lookups with a division each, the chroma scale's division, the channels),
+// the groups' do not: each step is taken for every group before the next, so
+// that the processor works on the groups side by side.
+template <typename L, int kGroups, typename Colors, typename Emit>
+void TransferToneGroups(const ToneMap& map, const Colors (&colors)[kGroups], const Emit& emit) {
     using namespace tone_transfer_detail;
     using Real = typename L::Real;
 
-    const Real luma = ToneLuma<L>(color);
+    Real luma[kGroups], new_luma[kGroups];
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g) {
+        luma[g] = ToneLuma<L>(ColorLanes<L>{colors[g].red, colors[g].green, colors[g].blue});
+        // Two linear pieces meeting at the medians; the source's half picks the slope.
+        const typename L::Mask upper = InUpperHalf<L>(map.source, luma[g]);
+        new_luma[g] = (luma[g] - map.source.median) * OfHalf<L>(upper, map.slope) + map.reference.median;
+    }
+    Real source_cast[kGroups][3], source_confidence[kGroups];
+    LookupToneBandGroups<L, kGroups>(map.source, luma, source_cast, source_confidence);
+    Real reference_cast[kGroups][3], reference_confidence[kGroups];
+    LookupToneBandGroups<L, kGroups>(map.reference, new_luma, reference_cast, reference_confidence);
 
-    // Two linear pieces meeting at the medians; the source's half picks the slope.
-    const typename L::Mask upper = InUpperHalf<L>(map.source, luma);
-    const Real new_luma = (luma - map.source.median) * OfHalf<L>(upper, map.slope) + map.reference.median;
+#pragma GCC unroll 4
+    for (int g = 0; g < kGroups; ++g) {
+        // The casts move only as far as the less certain of the two allows;
+        // this is std::min(reference_confidence, source_confidence).
+        const Real exchange =
+            source_confidence[g] < reference_confidence[g] ? source_confidence[g] : reference_confidence[g];
+        const Real chroma_scale =
+            Clamp<L>((Abs<L>(new_luma[g]) + kChromaScaleLumaOffset) / (Abs<L>(luma[g]) + kChromaScaleLumaOffset),
+                     kMinChromaScale, kMaxChromaScale);
+        const auto channel = [&](Real value, int c) {
+            return TransferChannel<L>(value, luma[g], new_luma[g], chroma_scale, exchange, source_cast[g][c],
+                                      reference_cast[g][c]);
+        };
+        emit(g, ColorLanes<L>{channel(colors[g].red, 0), channel(colors[g].green, 1), channel(colors[g].blue, 2)});
+    }
+}
 
-    Real source_cast[3];
-    Real source_confidence;
-    LookupToneBandLanes<L>(map.source, luma, source_cast, source_confidence);
-    Real reference_cast[3];
-    Real reference_confidence;
-    LookupToneBandLanes<L>(map.reference, new_luma, reference_cast, reference_confidence);
-    // The casts move only as far as the less certain of the two allows; this
-    // is std::min(reference_confidence, source_confidence).
-    const Real exchange = source_confidence < reference_confidence ? source_confidence : reference_confidence;
-
-    const Real chroma_scale =
-        Clamp<L>((Abs<L>(new_luma) + kChromaScaleLumaOffset) / (Abs<L>(luma) + kChromaScaleLumaOffset),
-                 kMinChromaScale, kMaxChromaScale);
-
-    return {TransferChannel<L>(color.red, luma, new_luma, chroma_scale, exchange, source_cast[0], reference_cast[0]),
-            TransferChannel<L>(color.green, luma, new_luma, chroma_scale, exchange, source_cast[1],
-                               reference_cast[1]),
-            TransferChannel<L>(color.blue, luma, new_luma, chroma_scale, exchange, source_cast[2],
-                               reference_cast[2])};
+template <typename L>
+ColorLanes<L> TransferToneLanes(const ToneMap& map, const ColorLanes<L>& color) {
+    const ColorLanes<L> colors[1] = {color};
+    ColorLanes<L> transferred;
+    TransferToneGroups<L, 1>(map, colors, [&transferred](int, const ColorLanes<L>& mapped) { transferred = mapped; });
+    return transferred;
 }
 
 // One colour: writes the transferred colour into `transferred`, a record of
 // its own.
 void TransferTone(const ToneProfilePair& profiles, const StraightColor& color, StraightColor& transferred);
+
+// Groups of lanes mapped side by side in the pixel loop: one group's
+// transfer is a long chain of dependent steps, several groups' chains overlap.
+constexpr int kToneMapGroups = 4;
 
 // The pixel loop over a span while the transfer is active. The map is copied
 // first: the output's bytes could alias it, and would make every use of it a
@@ -154,6 +216,10 @@ template <typename L, typename Pixel>
 [[gnu::flatten]] void ToneMapRow(const ToneMap& map, const Pixel* source, Pixel* output, std::int64_t count,
                                  double amount) {
     const ToneMap local_map = map;
-    MapSpan<L>(source, output, count,
-               [&local_map](const ColorLanes<L>& color) { return TransferToneLanes<L>(local_map, color); }, amount);
+    MapSpanInGroups<L, kToneMapGroups>(
+        source, output, count,
+        [&local_map](const UnpremultipliedLanes<L> (&colors)[kToneMapGroups], const auto& emit) {
+            TransferToneGroups<L, kToneMapGroups>(local_map, colors, emit);
+        },
+        amount);
 }

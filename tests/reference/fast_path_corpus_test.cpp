@@ -32,7 +32,9 @@
 #include "tests/support/abort_probe.h"
 #include "tests/support/synthetic_pixels.h"
 #include "tests/support/test_image.h"
+#include "tone/reproducible_asinh.h"
 #include "tone/tone_histogram.h"
+#include "tone/tone_luma.h"
 #include "tone/tone_matching.h"
 #include "tone/tone_profile.h"
 #include "tone/tone_transfer.h"
@@ -378,6 +380,45 @@ TYPED_TEST(FastPathCorpus, ToneMatchingGivesTheReferencesBits) {
             ASSERT_TRUE(SameRecord(fast_cast, plain_cast) && SameRecord(fast_confidence, plain_confidence))
                 << "LookupToneBand at " << luma;
         }
+    }
+}
+
+// Opaque 8-bit pixels whose exact luma keys, 2126 R + 7152 G + 722 B, tie
+// but whose double lumas differ in the last bit, at the darkest and at the
+// brightest key, the extreme double in the later row: the range must be the
+// least and the greatest double, which a range pass that compared keys alone
+// would miss.
+TEST(FastPathRange, TiedLumaKeysGiveTheExtremeDoubles) {
+    constexpr A_long kWidth = 32;
+    TestImage<PF_Pixel8> image(kWidth, 3, RowOrder::TopDown, 0);
+    for (A_long y = 0; y < 3; ++y) {
+        for (A_long x = 0; x < kWidth; ++x) image.at(x, y) = {255, 100, 100, 100};
+    }
+    const PF_Pixel8 darkest_first = {255, 0, 0, 123}, darkest = {255, 31, 3, 2};        // key 88,806
+    const PF_Pixel8 brightest_first = {255, 255, 255, 134}, brightest = {255, 224, 252, 255};  // key 2,462,638
+    image.at(4, 0) = darkest_first;
+    image.at(9, 0) = brightest_first;
+    image.at(17, 1) = darkest;
+    image.at(25, 1) = brightest;
+    const auto luma = [](const PF_Pixel8& p) {
+        return ToneLuma<LaneTypes<1>>({p.red / 255.0, p.green / 255.0, p.blue / 255.0});
+    };
+    ASSERT_LT(luma(darkest), luma(darkest_first));
+    ASSERT_GT(luma(brightest), luma(brightest_first));
+    AbortProbe probe;
+    ToneHistogram plain;
+    InitToneHistogram(plain);
+    reference::GatherToneStats<PF_Pixel8>(probe.InData(), *image.world(), plain, true);
+    ASSERT_EQ(plain.min_asinh_luma, ReproducibleAsinh(luma(darkest)));
+    ASSERT_EQ(plain.max_asinh_luma, ReproducibleAsinh(luma(brightest)));
+    for (InstructionSet set : SupportedInstructionSets()) {
+        SCOPED_TRACE(Name(set));
+        ToneHistogram fast;
+        InitToneHistogram(fast);
+        GatherToneStats<PF_Pixel8>(probe.InData(), *image.world(), fast, true,
+                                   ToneMatching::kKernels.For<PF_Pixel8>(set));
+        EXPECT_TRUE(SameRecord(fast.min_asinh_luma, plain.min_asinh_luma));
+        EXPECT_TRUE(SameRecord(fast.max_asinh_luma, plain.max_asinh_luma));
     }
 }
 
