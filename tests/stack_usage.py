@@ -43,7 +43,7 @@ def short_name(label):
 
 
 def read_graphs(build_dir):
-    frames, names, calls, kernels = {}, {}, {}, set()
+    frames, names, calls, kernels = {}, {}, {}, {}
     # Not following links: a wine prefix in the build folder links to /.
     files = [os.path.join(folder, name) for folder, _, names in os.walk(build_dir)
              for name in names if name.endswith('.ci')]
@@ -57,9 +57,11 @@ def read_graphs(build_dir):
                     frame = FRAME.search(label)
                     if frame:
                         frames[title] = (int(frame.group(1)), frame.group(2))
-                        # The kernel units' functions are reached through tables.
-                        if '_kernels_' in os.path.basename(path):
-                            kernels.add(title)
+                        # The kernel units' functions are reached through
+                        # tables, each algorithm's through its own.
+                        unit = os.path.basename(path)
+                        if '_kernels_' in unit:
+                            kernels.setdefault(unit.split('_kernels_')[0], set()).add(title)
                     continue
                 edge = EDGE.match(line)
                 if edge:
@@ -84,11 +86,13 @@ def main():
     deepest = {}
     outside = set()
     problems = []
+    reachable = set()
 
     def depth(title, active=()):
-        # An indirect call may reach any function of a kernel unit: count the deepest.
+        # An indirect call may reach any function of the routine's own
+        # algorithm's kernel units: count the deepest.
         if title == INDIRECT_CALL:
-            best = max((depth(kernel, active) for kernel in sorted(kernels)), key=lambda d: d[0], default=(0, []))
+            best = max((depth(kernel, active) for kernel in sorted(reachable)), key=lambda d: d[0], default=(0, []))
             outside.add(names.get(title, title))
             return best[0], [(names.get(title, title), 0)] + best[1]
         title = resolve(title)
@@ -115,6 +119,9 @@ def main():
             print(f'{routine}: {len(roots)} definitions found')
             failed = True
             continue
+        algorithm = 'tone' if routine.startswith('RenderTone') else 'balance'
+        reachable = kernels.get(algorithm, set())
+        deepest.clear()
         total, path = depth(roots[0])
         verdict = 'ok' if total <= budget else f'over the budget of {budget} bytes'
         failed |= total > budget
