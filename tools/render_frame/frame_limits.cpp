@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "host/host_api.h"
+
 namespace {
 
 std::string Gibibytes(double bytes) {
@@ -23,11 +25,11 @@ double FrameBytes(BitDepth depth, FrameSize size) {
 
 std::size_t HostPixelBytes(BitDepth depth) {
     switch (depth) {
-        case BitDepth::Eight: return 4;
-        case BitDepth::Sixteen: return 8;
-        case BitDepth::Float: return 16;
+        case BitDepth::Eight: return sizeof(PF_Pixel8);
+        case BitDepth::Sixteen: return sizeof(PF_Pixel16);
+        case BitDepth::Float: return sizeof(PF_PixelFloat);
     }
-    return 16;
+    return sizeof(PF_PixelFloat);
 }
 
 void CheckImageSize(const std::string& path, const std::string& role, long long width, long long height) {
